@@ -294,8 +294,47 @@ void IGraphicsWin::ClearTooltip()
     }
 }
 
+void IGraphicsWin::HandleButtonDown(int buttonKey, int x, int y, MouseMods mods)
+{
+    HWND hwnd = AsWindow(window);
+    ClearTooltip();
+    if (textEntry.IsOpen())
+    {
+        textEntry.HandleEvent(TextEntryEvent::ClickInEditor);
+        suppressRelease = true;
+        return;
+    }
+    SetFocus(hwnd);
+    SetCapture(hwnd);
+    pressedButtonKey = buttonKey;
+    releaseAfterMenu = false;
+    clickInProgress = true;
+    DispatchMouseDown(x, y, mods);
+    clickInProgress = false;
+    if (releaseAfterMenu)
+    {
+        releaseAfterMenu = false;
+        ReleaseCapture();
+        DispatchMouseUp(x, y, mods);
+    }
+}
+
+void IGraphicsWin::HandleButtonUp(int x, int y, MouseMods mods)
+{
+    if (suppressRelease)
+    {
+        suppressRelease = false;
+        return;
+    }
+    ReleaseCapture();
+    DispatchMouseUp(x, y, mods);
+}
+
 void IGraphicsWin::CloseEditorWindow()
 {
+    clickInProgress = false;
+    releaseAfterMenu = false;
+    suppressRelease = false;
     DestroyTooltip();
     // The box dies with the window; the entry must end too (unapplied) so a later prompt can
     // open a new box.
@@ -480,23 +519,18 @@ intptr_t IGraphicsWin::HandleMessage(unsigned message, uintptr_t wParam, intptr_
         return 0;
     }
     case WM_LBUTTONDOWN:
+        HandleButtonDown(VK_LBUTTON, x, y, ModsFromKeyState(wParam));
+        return 0;
     case WM_RBUTTONDOWN:
+        HandleButtonDown(VK_RBUTTON, x, y, ModsFromKeyState(wParam));
+        return 0;
     case WM_MBUTTONDOWN:
-        ClearTooltip();
-        if (textEntry.IsOpen())
-        {
-            textEntry.HandleEvent(TextEntryEvent::ClickInEditor);
-            return 0;
-        }
-        SetFocus(hwnd);
-        SetCapture(hwnd);
-        DispatchMouseDown(x, y, ModsFromKeyState(wParam));
+        HandleButtonDown(VK_MBUTTON, x, y, ModsFromKeyState(wParam));
         return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
-        ReleaseCapture();
-        DispatchMouseUp(x, y, ModsFromKeyState(wParam));
+        HandleButtonUp(x, y, ModsFromKeyState(wParam));
         return 0;
     case WM_LBUTTONDBLCLK:
         if (DispatchDoubleClick(x, y, ModsFromKeyState(wParam)))
@@ -729,6 +763,13 @@ PopupMenu* IGraphicsWin::ShowPopupMenu(PopupMenu& menu, const Rect& anchor)
     POINT at{anchor.left, anchor.bottom};
     ClientToScreen(hwnd, &at);
     TrackPopupMenu(menus[0], TPM_LEFTALIGN, at.x, at.y, 0, hwnd, nullptr);
+    if (clickInProgress)
+    {
+        // The menu took the click's release, or the button is still down and its release
+        // comes later: finish the click once the menu is done, and swallow that release.
+        releaseAfterMenu = true;
+        suppressRelease = (GetAsyncKeyState(pressedButtonKey) & 0x8000) != 0;
+    }
 
     PopupMenu* chosen = nullptr;
     MSG posted;

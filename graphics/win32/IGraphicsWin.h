@@ -36,11 +36,6 @@ public:
     void CloseEditorWindow() override;
     void* NativeWindow() override { return window; }
 
-    // The plug-in module's instance (HINSTANCE); the window class is registered for it. Null
-    // means the executable's own instance.
-    void SetModuleHandle(void* instance) { moduleHandle = instance; }
-    void* ModuleHandle() const { return moduleHandle; }
-
     void* EditWindow() const { return editWindow; }
     void* TooltipWindow() const { return tooltipWindow; }
     bool TooltipShown() const { return tooltipShown; }
@@ -53,6 +48,8 @@ private:
     friend struct WinMessages;
 
     intptr_t HandleMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+    void HandleButtonDown(int buttonKey, int x, int y, MouseMods mods);
+    void HandleButtonUp(int x, int y, MouseMods mods);
     intptr_t HandleEditMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
     void OnFrameTimer();
     void PaintNow(const Rect& area, const Rect* exclude);
@@ -63,7 +60,6 @@ private:
     void SetTooltipText(const char* text);
     void ClearTooltip();
 
-    void* moduleHandle = nullptr;    // HINSTANCE
     void* window = nullptr;          // HWND of the editor
     void* editWindow = nullptr;      // HWND of the text-entry box
     void* tooltipWindow = nullptr;   // HWND of the tooltip control
@@ -73,6 +69,14 @@ private:
     TextEntrySession textEntry;      // control, parameter and state of the open entry
     bool tooltipShown = false;
     int tooltipControl = -1;
+    // A click's press and release reach the controls as a pair, so every begin gesture gets its
+    // end: a popup menu swallows the release of the click that opened it (the click is finished
+    // when the menu closes, and a release still to come goes nowhere), and a press that commits
+    // a text entry reaches no control, its release neither.
+    int pressedButtonKey = 0;      // VK_LBUTTON, VK_RBUTTON or VK_MBUTTON of the click underway
+    bool clickInProgress = false;  // a press is being dispatched
+    bool releaseAfterMenu = false; // a menu opened during the press: finish the click after it
+    bool suppressRelease = false;  // the next button release goes nowhere
 };
 
 // Registers IGraphicsWin as the platform class that plug-in instances create for their editor.

@@ -635,6 +635,18 @@ void CALLBACK EndAnyMenu(HWND, UINT, UINT_PTR, DWORD)
     EndMenu();
 }
 
+// Every begin gesture the host heard has had its end.
+bool GesturesBalanced(const TestPlug& plug)
+{
+    int open = 0;
+    for (const IPlugHeadless::HostEvent& event : plug.HostEvents())
+    {
+        open += event.kind == IPlugHeadless::HostEvent::Kind::BeginGesture ? 1 : 0;
+        open -= event.kind == IPlugHeadless::HostEvent::Kind::EndGesture ? 1 : 0;
+    }
+    return open == 0;
+}
+
 void TestPopupMenus(Fixture& f)
 {
     IPlugParameter* mode = f.plug.Param(TestPlug::kMode);
@@ -644,10 +656,12 @@ void TestPopupMenus(Fixture& f)
     Xdo(MoveTo(f, 190, 40) + "click 3 sleep 0.5 key Down Down Return",
         [&] { return Near(mode->Value(), 1.0); });
     Check(Near(mode->Value(), 1.0), "choosing the second menu entry sets the enum to 1 (\"Mid\")");
+    Check(GesturesBalanced(f.plug), "the click that opened the menu ends: its gesture is closed");
 
     f.editor->presented.clear();
     Xdo(MoveTo(f, 190, 40) + "click 3 sleep 0.5 key Escape");
     Check(Near(mode->Value(), 1.0), "a dismissed menu leaves the parameter unchanged");
+    Check(GesturesBalanced(f.plug), "a dismissed menu closes its click's gesture too");
     Check(PumpUntil([&] { return f.editor->Presented(Rect(0, 0, kEditorWidth, kEditorHeight)); }),
           "a dismissed menu still redraws the whole window");
 
@@ -710,6 +724,7 @@ void TestTextEntry(Fixture& f)
     Check(PumpUntil([&] { return f.editor->EditWindow() == nullptr; }) && Near(gain->Value(), 7.0),
           "a click elsewhere in the editor commits the entry");
     Check(f.pad->Count("down") == 0, "the committing click reaches no control");
+    Check(GesturesBalanced(f.plug), "the entry's gesture is closed and the commit opens none");
 
     OpenGainEntry(f);
     Xdo("type 9", [&] { return WindowText(static_cast<HWND>(f.editor->EditWindow())) == "9"; });
