@@ -147,6 +147,7 @@ EditorShell CreateEditorShell(IPlugBase* plug, void* moduleHandle)
     EditorShell shell;
     shell.graphics = CreatePlatformGraphics(plug, kEditorWidth, kEditorHeight, kEditorFrameRate);
     shell.surface = std::make_unique<ycairo_surface>(plug);
+    shell.graphics->SetModuleHandle(moduleHandle);
     shell.surface->SetModuleHandle(moduleHandle);
     shell.graphics->SetShowTooltips(true);
     shell.graphics->SetHandleMouseOver(true);

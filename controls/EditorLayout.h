@@ -30,7 +30,8 @@ struct EditorControls
 
 // The editor object and its drawing surface, before any control is added: the platform's
 // graphics object of 800 x 600 at 30 frames per second with tooltips and mouse-over tracking
-// on, and a surface holder with the module handle set.
+// on, both given the plug-in module's handle (the window class and the font resources are
+// found through it).
 struct EditorShell
 {
     IGraphics* graphics = nullptr; // owned by the plug-in once attached

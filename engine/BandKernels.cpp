@@ -81,7 +81,9 @@ struct Section
 // which crashes ThreadSanitizer binaries at start-up; sanitizer builds use the portable kernel.
 // So do clang builds (the fuzz targets): clang rejects the vector helpers inlined into a clone
 // of another instruction set.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__) || defined(__clang__)
+// Windows has no IFUNC relocations at all.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__) || defined(__clang__) ||         \
+    defined(_WIN32)
 #define KESTRUNE_KERNEL_CLONES
 #else
 #define KESTRUNE_KERNEL_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))

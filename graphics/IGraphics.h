@@ -116,6 +116,10 @@ public:
     void SetShowTooltips(bool show) { showTooltips = show; }
     IViewContainer* ViewContainer() const { return viewContainer; }
     void SetViewContainer(IViewContainer* container) { viewContainer = container; }
+    // The plug-in module the editor belongs to (an HINSTANCE on Windows, where the window class
+    // is registered for it); null means the program's own.
+    void SetModuleHandle(void* handle) { moduleHandle = handle; }
+    void* ModuleHandle() const { return moduleHandle; }
 
 protected:
     IPlugBase* plug = nullptr;
@@ -132,6 +136,7 @@ protected:
     bool showTooltips = false;
     int idleTicks = 0; // consecutive ticks that found nothing to redraw
     IViewContainer* viewContainer = nullptr;
+    void* moduleHandle = nullptr;
     int gestureParam = -1; // parameter whose end gesture the next release sends; editor thread
 
 private:

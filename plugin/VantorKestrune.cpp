@@ -1,6 +1,7 @@
 #include "plugin/VantorKestrune.h"
 
 #include "controls/EditorLayout.h"
+#include "framework/ModuleInstance.h"
 #include "graphics/IGraphics.h"
 #include "graphics/ycairo_surface.h"
 
@@ -51,7 +52,7 @@ void VantorKestrune::DefineParameters(const int* indices, int count)
 // The editor object with its drawing surface (the base owns the surface from here on).
 void VantorKestrune::BuildEditor()
 {
-    kestrune::EditorShell shell = kestrune::CreateEditorShell(this, nullptr);
+    kestrune::EditorShell shell = kestrune::CreateEditorShell(this, ModuleInstance());
     graphics = shell.graphics;
     SetEditorSurface(std::move(shell.surface));
 }

@@ -1,6 +1,6 @@
 #include "aax/host/AaxHost.h"
 
-#include <dlfcn.h>
+#include "aax/host/ModuleLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,28 +10,29 @@ namespace aaxhost
 
 namespace
 {
-template <typename Proc> Proc Resolve(void* handle, const char* name)
+template <typename Proc> Proc Resolve(void* handle, const char* name, int argumentBytes)
 {
-    return reinterpret_cast<Proc>(dlsym(handle, name));
+    return reinterpret_cast<Proc>(ModuleEntryPoint(handle, name, argumentBytes));
 }
 } // namespace
 
 std::unique_ptr<Module> Module::Load(const std::string& path, std::string* error)
 {
     std::unique_ptr<Module> module(new Module);
-    module->handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    std::string reason;
+    module->handle_ = OpenModuleLibrary(path, &reason);
     if (module->handle_ == nullptr)
     {
-        *error = std::string("cannot load ") + path + ": " + dlerror();
+        *error = "cannot load " + path + ": " + reason;
         return nullptr;
     }
-    auto startup = Resolve<ACFStartupProc>(module->handle_, "ACFStartup");
-    auto registerPlugin = Resolve<ACFRegisterPluginProc>(module->handle_, "ACFRegisterPlugin");
-    module->getClassFactory_ =
-        Resolve<ACFGetClassFactoryProc>(module->handle_, "ACFGetClassFactory");
-    module->canUnloadNow_ = Resolve<ACFCanUnloadNowProc>(module->handle_, "ACFCanUnloadNow");
-    module->shutdown_ = Resolve<ACFShutdownProc>(module->handle_, "ACFShutdown");
-    module->getSdkVersion_ = Resolve<ACFGetSDKVersionProc>(module->handle_, "ACFGetSDKVersion");
+    void* library = module->handle_;
+    auto startup = Resolve<ACFStartupProc>(library, "ACFStartup", 4);
+    auto registerPlugin = Resolve<ACFRegisterPluginProc>(library, "ACFRegisterPlugin", 8);
+    module->getClassFactory_ = Resolve<ACFGetClassFactoryProc>(library, "ACFGetClassFactory", 16);
+    module->canUnloadNow_ = Resolve<ACFCanUnloadNowProc>(library, "ACFCanUnloadNow", 4);
+    module->shutdown_ = Resolve<ACFShutdownProc>(library, "ACFShutdown", 4);
+    module->getSdkVersion_ = Resolve<ACFGetSDKVersionProc>(library, "ACFGetSDKVersion", 4);
     if (startup == nullptr || registerPlugin == nullptr || module->getClassFactory_ == nullptr ||
         module->canUnloadNow_ == nullptr || module->shutdown_ == nullptr ||
         module->getSdkVersion_ == nullptr)
@@ -69,7 +70,7 @@ Module::~Module()
     }
     if (canUnloadNow_ != nullptr && canUnloadNow_(nullptr) == ACF_OK)
     {
-        dlclose(handle_);
+        CloseModuleLibrary(handle_);
     }
 }
 
@@ -119,7 +120,7 @@ uint64_t Module::SdkVersion() const
 
 void* Module::Symbol(const char* name) const
 {
-    return dlsym(handle_, name);
+    return ModuleSymbol(handle_, name);
 }
 
 int32_t PropertyValue(const AAX_SProcessProc& proc, AAX_EProperty id, int32_t fallback)

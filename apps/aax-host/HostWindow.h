@@ -6,6 +6,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+// Pixels as 0x00RRGGBB, rows top to bottom.
+struct HostPicture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
 
 class HostWindow
 {
@@ -21,4 +30,7 @@ public:
     virtual int ChildWindowCount() const = 0;
     // Handles the events that have arrived; false once the user has closed the window.
     virtual bool HandleEvents() = 0;
+    // What the first window inside this one shows, as the screen has it; false where the
+    // window system offers no read-back or no window is inside.
+    virtual bool CaptureChild(HostPicture* /*picture*/) const { return false; }
 };

@@ -5,6 +5,7 @@
 
 #include "aax/host/AaxHost.h"
 #include "apps/aax-host/HostWindow.h"
+#include "apps/aax-host/ProgramPath.h"
 #include "output/OutputFile.h"
 #include "output/SoundWriter.h"
 #include "plugin/StateDocumentShape.h"
@@ -49,6 +50,7 @@ struct Options
     std::string saveStateFile;
     bool editor = false;
     double editorSeconds = 0.0; // 0: until the user closes the window
+    std::string editorPicture;  // where the editor's last picture goes (PPM), if anywhere
     bool quiet = false;
 };
 
@@ -262,9 +264,29 @@ private:
 
 int Fail(const std::string& message);
 
+// The picture as a binary PPM (P6), staged like every other output.
+int WritePicture(const HostPicture& picture, const std::string& path)
+{
+    std::string bytes =
+        "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
+    bytes.reserve(bytes.size() + picture.pixels.size() * 3);
+    for (const uint32_t pixel : picture.pixels)
+    {
+        bytes += static_cast<char>((pixel >> 16) & 0xFFu);
+        bytes += static_cast<char>((pixel >> 8) & 0xFFu);
+        bytes += static_cast<char>(pixel & 0xFFu);
+    }
+    output::OutputFile file = output::OutputFile::Open(path);
+    file.Write(bytes);
+    file.Commit();
+    return 0;
+}
+
 // Shows the editor in a window of the host's own and wakes it up as a host's timer does, until
-// the window is closed or the given time has passed.
-int ShowEditor(AAX_IEffectGUI& gui, const AAX_Point& size, double seconds)
+// the window is closed or the given time has passed; then, when asked, keeps what the window
+// shows.
+int ShowEditor(AAX_IEffectGUI& gui, const AAX_Point& size, double seconds,
+               const std::string& picturePath)
 {
     std::string error;
     const std::unique_ptr<HostWindow> window = HostWindow::Open(
@@ -285,12 +307,18 @@ int ShowEditor(AAX_IEffectGUI& gui, const AAX_Point& size, double seconds)
         gui.TimerWakeup();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    HostPicture picture;
+    if (!picturePath.empty() && !window->CaptureChild(&picture))
+    {
+        gui.SetViewContainer(nullptr);
+        return Fail("this host's window cannot read back the editor's picture");
+    }
     gui.SetViewContainer(nullptr);
     std::printf("editor closed: %d window(s) inside the host's\n", window->ChildWindowCount());
-    return 0;
+    return picturePath.empty() ? 0 : WritePicture(picture, picturePath);
 }
 
-int RunEditor(const aaxhost::Module& module, aaxhost::Instance& instance, double seconds)
+int RunEditor(const aaxhost::Module& module, aaxhost::Instance& instance, const Options& options)
 {
     AAX_CreateEffectGUIProc factory = module.GuiFactory();
     std::unique_ptr<AAX_IEffectGUI> gui(factory != nullptr ? factory() : nullptr);
@@ -302,7 +330,7 @@ int RunEditor(const aaxhost::Module& module, aaxhost::Instance& instance, double
     AAX_Point size;
     gui->GetViewSize(&size);
     std::printf("editor %g x %g\n", static_cast<double>(size.horz), static_cast<double>(size.vert));
-    const int status = ShowEditor(*gui, size, seconds);
+    const int status = ShowEditor(*gui, size, options.editorSeconds, options.editorPicture);
     gui->Uninitialize();
     return status;
 }
@@ -361,7 +389,7 @@ int EditorOnly(const Options& options, const aaxhost::Module& module)
     {
         return status;
     }
-    return RunEditor(module, instance, options.editorSeconds);
+    return RunEditor(module, instance, options);
 }
 
 int ProcessFile(const Options& options, const aaxhost::Module& module)
@@ -500,15 +528,14 @@ int ProcessFile(const Options& options, const aaxhost::Module& module)
     }
     if (options.editor)
     {
-        return RunEditor(module, instance, options.editorSeconds);
+        return RunEditor(module, instance, options);
     }
     return 0;
 }
 
 std::string DefaultModulePath(const char* argv0)
 {
-    std::error_code ignored;
-    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ignored);
+    const std::filesystem::path self = ProgramPath();
     const std::filesystem::path base = self.empty() ? std::filesystem::path(argv0) : self;
     return (base.parent_path().parent_path() / "aax" / "VantorKestrune.aaxplugin").string();
 }
@@ -520,6 +547,8 @@ int main(int argc, char** argv)
     Options options;
     options.modulePath = DefaultModulePath(argv[0]);
     CLI::App app{"Plays an AAX host's part against the VantorKestrune module"};
+    // Paths such as /tmp/in.wav are files here, also on Windows (and under Wine).
+    app.allow_windows_style_options(false);
     app.add_option("--module", options.modulePath, "The module to load")->capture_default_str();
     app.add_option("input", options.input,
                    "Audio file to run through an instance (mono or stereo)");
@@ -537,6 +566,8 @@ int main(int argc, char** argv)
     app.add_option("--editor-seconds", options.editorSeconds,
                    "Close the editor window after this many seconds (0: when the user closes it)")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--editor-picture", options.editorPicture,
+                   "With --editor: write what the editor window shows when it closes (PPM)");
     app.add_flag("--quiet", options.quiet, "Print nothing but errors");
     try
     {

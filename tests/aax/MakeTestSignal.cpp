@@ -40,16 +40,23 @@ int Compare(const char* first, const char* second)
         std::fprintf(stderr, "formats differ\n");
         return 1;
     }
+    size_t differing = 0;
+    double largest = 0.0;
     for (size_t i = 0; i < x.size(); ++i)
     {
-        if (x[i] != y[i])
+        if (x[i] != y[i] && differing++ == 0)
         {
             std::fprintf(stderr, "sample %zu differs: %.9g vs %.9g\n", i, static_cast<double>(x[i]),
                          static_cast<double>(y[i]));
-            return 1;
         }
+        largest = std::fmax(largest, std::fabs(static_cast<double>(x[i]) - y[i]));
     }
-    return 0;
+    if (differing > 0)
+    {
+        std::fprintf(stderr, "%zu of %zu samples differ, by at most %.3g\n", differing, x.size(),
+                     largest);
+    }
+    return differing == 0 ? 0 : 1;
 }
 } // namespace
 

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <filesystem>
+
+// The running program's own file; empty when the platform does not say.
+std::filesystem::path ProgramPath();

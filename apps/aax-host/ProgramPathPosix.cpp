@@ -1,0 +1,7 @@
+#include "apps/aax-host/ProgramPath.h"
+
+std::filesystem::path ProgramPath()
+{
+    std::error_code ignored;
+    return std::filesystem::canonical("/proc/self/exe", ignored);
+}
