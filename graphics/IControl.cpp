@@ -181,6 +181,10 @@ int IControl::AuxIndexOf(int parameterIndex) const
 int IControl::AddAuxBinding(int parameterIndex)
 {
     auxBindings.emplace_back(parameterIndex);
+    if (owningGraphics)
+    {
+        owningGraphics->IndexControlForParameter(listIndex, parameterIndex);
+    }
     return AuxBindingCount() - 1;
 }
 

@@ -69,6 +69,10 @@ public:
     int AuxIndexOf(int parameterIndex) const;
     int AddAuxBinding(int parameterIndex);
     int AuxBindingCount() const { return static_cast<int>(auxBindings.size()); }
+    int AuxParamIndex(int auxIndex) const
+    {
+        return auxBindings[static_cast<size_t>(auxIndex)].paramIndex;
+    }
     double AuxValue(int auxIndex) const;
 
     IPlugBase* Plug() const { return plug; }

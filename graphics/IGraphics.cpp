@@ -112,7 +112,29 @@ int& IGraphics::AddControl(IControl* control)
         controls[i]->listIndex = static_cast<int>(i);
     }
     control->owningGraphics = this;
+    IndexControlForParameter(control->listIndex, control->ParamIndex());
+    for (int aux = 0; aux < control->AuxBindingCount(); ++aux)
+    {
+        IndexControlForParameter(control->listIndex, control->AuxParamIndex(aux));
+    }
     return control->listIndex;
+}
+
+void IGraphics::IndexControlForParameter(int listIndex, int paramIndex)
+{
+    if (paramIndex < 0)
+    {
+        return;
+    }
+    if (controlsOfParameter.size() <= static_cast<size_t>(paramIndex))
+    {
+        controlsOfParameter.resize(static_cast<size_t>(paramIndex) + 1);
+    }
+    std::vector<int>& indices = controlsOfParameter[static_cast<size_t>(paramIndex)];
+    if (indices.empty() || indices.back() != listIndex)
+    {
+        indices.push_back(listIndex);
+    }
 }
 
 IControl* IGraphics::ControlAt(int index) const
@@ -140,8 +162,13 @@ void IGraphics::UpdateControlsForParameter(int paramIndex, double value, bool no
         }
         value = parameter->ToNormalized(value);
     }
-    for (IControl* control : controls)
+    if (paramIndex < 0 || static_cast<size_t>(paramIndex) >= controlsOfParameter.size())
     {
+        return;
+    }
+    for (const int index : controlsOfParameter[static_cast<size_t>(paramIndex)])
+    {
+        IControl* control = controls[static_cast<size_t>(index)];
         if (control->ParamIndex() == paramIndex)
         {
             control->UpdateFromParameter(value);
@@ -156,8 +183,13 @@ void IGraphics::UpdateControlsForParameter(int paramIndex, double value, bool no
 
 void IGraphics::SetParameterControlsGrayed(int paramIndex, bool gray)
 {
-    for (IControl* control : controls)
+    if (paramIndex < 0 || static_cast<size_t>(paramIndex) >= controlsOfParameter.size())
     {
+        return;
+    }
+    for (const int index : controlsOfParameter[static_cast<size_t>(paramIndex)])
+    {
+        IControl* control = controls[static_cast<size_t>(index)];
         if (control->ParamIndex() == paramIndex)
         {
             control->SetGrayed(gray);

@@ -76,8 +76,13 @@ public:
     void CreateBackingStore() override;
     LICE_IBitmap* BackingBitmap() const { return backingBitmap.get(); }
 
+    // Both reach the controls of one parameter through an index kept as controls are added, not
+    // by a scan of the list: the audio thread calls them after blocks.
     void UpdateControlsForParameter(int paramIndex, double value, bool normalised) override;
     void SetParameterControlsGrayed(int paramIndex, bool gray);
+    // Files the control under a parameter it shows (its own or an auxiliary one); AddControl and
+    // IControl::AddAuxBinding call it. Editor construction only: it may allocate.
+    void IndexControlForParameter(int listIndex, int paramIndex);
     void MarkAllControlsDirty();
 
     // Opens a popup menu (parameters with display texts) or a text entry for the control.
@@ -124,6 +129,8 @@ public:
 protected:
     IPlugBase* plug = nullptr;
     std::vector<IControl*> controls; // drawing order; hit testing runs last to first
+    // The list indices of the controls bound to each parameter, in list order.
+    std::vector<std::vector<int>> controlsOfParameter;
     int width = 0;
     int height = 0;
     int frameRate = kDefaultFrameRate;

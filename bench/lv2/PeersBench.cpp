@@ -1,7 +1,9 @@
-// Runs our stereo plug-in and the graphic equalisers of other LV2 packages in the same lilv
-// host, with the same block size, sample rate and noise input, every band of every plug-in
-// boosted, and prints each one's speed as "x real time" (seconds of audio per CPU second) and
-// our ratio to the fastest peer. Plug-ins that are not installed are left out.
+// Runs our plug-in (stereo with every band boosted, stereo with the analyser alone, stereo with
+// the Auto EQ following the programme, mono with every band boosted) and the graphic equalisers
+// of other LV2 packages (LSP x32 stereo, Calf 30-band, ZamGEQ31 mono) in the same lilv host,
+// with the same sample rate and noise input, at block sizes 32 to 1024, and prints each one's
+// speed as "x real time" (seconds of audio per CPU second) in a table with our ratios to LSP
+// (stereo) and ZamGEQ31 (mono). Plug-ins that are not installed are left out.
 //
 // The LV2 path decides what is found: bench/peers sets LV2_PATH to our bundle's folder and the
 // system's LV2 folder.
@@ -10,8 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -21,16 +25,31 @@ namespace
 {
 
 constexpr double kSampleRateHz = 48000.0;
-constexpr uint32_t kBlockFrames = 512;
+constexpr uint32_t kBlockSizes[] = {32, 64, 128, 512, 1024};
+constexpr uint32_t kMaxBlockFrames = 1024;
 constexpr uint32_t kNoiseFrames = 48000 * 4;
+constexpr double kBoostDb = 3.0;
+
+// Which of our cases a peer is compared with: the stereo equalisers with our stereo plug-in,
+// every band boosted; the mono one with our mono plug-in.
+enum class Case
+{
+    OursAllBands,
+    OursAnalyserOnly,
+    OursAutoEqContinuous,
+    OursMonoAllBands,
+    PeerStereo,
+    PeerMono,
+};
 
 struct Contender
 {
     std::string label;
     std::string uri;
-    bool ours;
-    // Sets every band of the plug-in to a boost of about +6 dB.
-    std::function<void(lv2host::Instance&)> boostAllBands;
+    Case role;
+    int channels;
+    // Sets the plug-in up for its case (every band at about +3 dB where it boosts).
+    std::function<void(lv2host::Instance&)> configure;
 };
 
 void SetIndexed(lv2host::Instance& instance, const std::string& prefix, int first, int last,
@@ -41,7 +60,8 @@ void SetIndexed(lv2host::Instance& instance, const std::string& prefix, int firs
         const std::string symbol = prefix + std::to_string(band);
         // A band whose port is not a control input (one peer describes its first band of each
         // channel as an output) cannot be set and is left as it is.
-        if (instance.Ports()[instance.PortBySymbol(symbol)].kind == lv2host::PortKind::ControlIn)
+        if (instance.HasPort(symbol) &&
+            instance.Ports()[instance.PortBySymbol(symbol)].kind == lv2host::PortKind::ControlIn)
         {
             instance.SetControl(symbol, value);
         }
@@ -50,20 +70,31 @@ void SetIndexed(lv2host::Instance& instance, const std::string& prefix, int firs
 
 std::vector<Contender> Contenders()
 {
+    const auto boostDb = static_cast<float>(kBoostDb);
+    const auto boostFactor = static_cast<float>(std::pow(10.0, kBoostDb / 20.0));
+    const std::string stereo = "https://vantor.audio/plugins/kestrune#stereo";
+    const std::string mono = "https://vantor.audio/plugins/kestrune#mono";
     return {
-        {"VantorKestrune stereo", "https://vantor.audio/plugins/kestrune#stereo", true,
-         [](lv2host::Instance& p) { SetIndexed(p, "gain_", 0, 30, 6.0f); }},
-        // Band gains are linear factors: 2.0 is about +6 dB.
-        {"LSP Graphic Equalizer x32 Stereo",
-         "http://lsp-plug.in/plugins/lv2/graph_equalizer_x32_stereo", false,
-         [](lv2host::Instance& p) { SetIndexed(p, "g_", 0, 31, 2.0f); }},
+        {"ours, all bands", stereo, Case::OursAllBands, 2,
+         [=](lv2host::Instance& p) { SetIndexed(p, "gain_", 0, 30, boostDb); }},
+        {"ours, analyser only", stereo, Case::OursAnalyserOnly, 2, [](lv2host::Instance&) {}},
+        {"ours, Auto EQ Continuous", stereo, Case::OursAutoEqContinuous, 2,
+         [](lv2host::Instance& p) { p.SetControl("auto_eq", 2.0f); }},
+        {"ours mono, all bands", mono, Case::OursMonoAllBands, 1,
+         [=](lv2host::Instance& p) { SetIndexed(p, "gain_", 0, 30, boostDb); }},
+        // Band gains are linear factors.
+        {"LSP x32 stereo", "http://lsp-plug.in/plugins/lv2/graph_equalizer_x32_stereo",
+         Case::PeerStereo, 2,
+         [=](lv2host::Instance& p) { SetIndexed(p, "g_", 0, 31, boostFactor); }},
         // Band gains are fractions of the gain scale (18 dB by default), per channel.
-        {"Calf Equalizer 30 Band", "http://calf.sourceforge.net/plugins/Equalizer30Band", false,
-         [](lv2host::Instance& p)
+        {"Calf 30-band", "http://calf.sourceforge.net/plugins/Equalizer30Band", Case::PeerStereo, 2,
+         [=](lv2host::Instance& p)
          {
-             SetIndexed(p, "gain1", 0, 30, 1.0f / 3.0f);
-             SetIndexed(p, "gain2", 0, 30, 1.0f / 3.0f);
+             SetIndexed(p, "gain1", 0, 30, boostDb / 18.0f);
+             SetIndexed(p, "gain2", 0, 30, boostDb / 18.0f);
          }},
+        {"ZamGEQ31 mono", "urn:zamaudio:ZamGEQ31", Case::PeerMono, 1,
+         [=](lv2host::Instance& p) { SetIndexed(p, "band", 1, 31, boostDb); }},
     };
 }
 
@@ -81,37 +112,32 @@ std::vector<float> MakeNoise(unsigned seed)
 
 void RunPlugin(benchmark::State& state, lv2host::World* world, const Contender* contender)
 {
-    lv2host::Instance instance(*world, contender->uri, kSampleRateHz, kBlockFrames);
-    contender->boostAllBands(instance);
+    const auto block = static_cast<uint32_t>(state.range(0));
+    lv2host::Instance instance(*world, contender->uri, kSampleRateHz, kMaxBlockFrames);
+    contender->configure(instance);
     instance.Activate();
 
     const std::vector<float> left = MakeNoise(1);
     const std::vector<float> right = MakeNoise(2);
-    std::vector<float> outLeft(kBlockFrames);
-    std::vector<float> outRight(kBlockFrames);
+    std::vector<float> outLeft(kMaxBlockFrames);
+    std::vector<float> outRight(kMaxBlockFrames);
     float* outputs[2] = {outLeft.data(), outRight.data()};
     uint32_t position = 0;
     for (auto _ : state)
     {
         const float* inputs[2] = {left.data() + position, right.data() + position};
-        instance.Run(inputs, outputs, kBlockFrames);
+        instance.Run(inputs, outputs, block);
         benchmark::DoNotOptimize(outLeft.data());
-        position = (position + kBlockFrames) % (kNoiseFrames - kBlockFrames);
+        position = (position + block) % (kNoiseFrames - kMaxBlockFrames);
     }
-    state.SetItemsProcessed(state.iterations() * kBlockFrames);
+    state.SetItemsProcessed(state.iterations() * block);
 }
 
-// Console output as usual, and a summary of the speeds at the end.
+// Console output as usual, and at the end a table of the speeds per block size (Markdown, as
+// the README shows it) with our ratios to the peer each case is compared with.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
-    struct Result
-    {
-        std::string label;
-        bool ours;
-        double realTimeFactor;
-    };
-
     explicit SummaryReporter(const std::vector<Contender>& contenders) : contenders_(contenders) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
@@ -124,50 +150,56 @@ public:
             {
                 continue;
             }
-            const double audioSeconds =
-                static_cast<double>(run.iterations) * kBlockFrames / kSampleRateHz;
-            for (const Contender& c : contenders_)
-            {
-                if (run.run_name.function_name == c.label)
-                {
-                    results_.push_back({c.label, c.ours, audioSeconds / run.cpu_accumulated_time});
-                }
-            }
+            const double block = std::stod(run.run_name.args);
+            const double audioSeconds = static_cast<double>(run.iterations) * block / kSampleRateHz;
+            speeds_[{run.run_name.function_name, static_cast<uint32_t>(block)}] =
+                audioSeconds / run.cpu_accumulated_time;
         }
     }
 
     void PrintSummary() const
     {
-        std::printf("\nx real time (48 kHz stereo noise, blocks of %u, every band boosted):\n",
-                    kBlockFrames);
-        const Result* ours = nullptr;
-        const Result* bestPeer = nullptr;
-        for (const Result& r : results_)
+        std::printf("\nx real time, CPU time in run() (48 kHz noise; bands at +%.0f dB where "
+                    "boosted):\n\n| block |",
+                    kBoostDb);
+        for (const Contender& c : contenders_)
         {
-            std::printf("  %-36s %10.1f x real time\n", r.label.c_str(), r.realTimeFactor);
-            if (r.ours)
-            {
-                ours = &r;
-            }
-            else if (!bestPeer || r.realTimeFactor > bestPeer->realTimeFactor)
-            {
-                bestPeer = &r;
-            }
+            std::printf(" %s |", c.label.c_str());
         }
-        if (ours && bestPeer)
+        std::printf(" all bands / LSP | mono / Zam |\n|---|");
+        for (size_t i = 0; i < contenders_.size() + 2; ++i)
         {
-            std::printf("  ratio to the fastest peer (%s): %.2f (target >= 4)\n",
-                        bestPeer->label.c_str(), ours->realTimeFactor / bestPeer->realTimeFactor);
+            std::printf("---|");
         }
-        else
+        std::printf("\n");
+        for (const uint32_t block : kBlockSizes)
         {
-            std::printf("  no ratio: %s\n", ours ? "no peer installed" : "our plug-in not found");
+            std::printf("| %u |", block);
+            for (const Contender& c : contenders_)
+            {
+                const double speed = Speed(c.label, block);
+                speed > 0.0 ? std::printf(" %.1f |", speed) : std::printf(" - |");
+            }
+            PrintRatio(Speed("ours, all bands", block), Speed("LSP x32 stereo", block));
+            PrintRatio(Speed("ours mono, all bands", block), Speed("ZamGEQ31 mono", block));
+            std::printf("\n");
         }
     }
 
 private:
+    double Speed(const std::string& label, uint32_t block) const
+    {
+        const auto found = speeds_.find({label, block});
+        return found == speeds_.end() ? 0.0 : found->second;
+    }
+
+    static void PrintRatio(double ours, double peer)
+    {
+        ours > 0.0 && peer > 0.0 ? std::printf(" %.2f |", ours / peer) : std::printf(" - |");
+    }
+
     const std::vector<Contender>& contenders_;
-    std::vector<Result> results_;
+    std::map<std::pair<std::string, uint32_t>, double> speeds_;
 };
 
 } // namespace
@@ -184,7 +216,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "not installed, left out: %s\n", c.uri.c_str());
             continue;
         }
-        benchmark::RegisterBenchmark(c.label.c_str(), RunPlugin, &world, &c)->MinTime(2.0);
+        auto* benchmark = benchmark::RegisterBenchmark(c.label.c_str(), RunPlugin, &world, &c);
+        for (const uint32_t block : kBlockSizes)
+        {
+            benchmark->Arg(block);
+        }
+        benchmark->MinTime(0.5);
     }
     SummaryReporter reporter(contenders);
     benchmark::RunSpecifiedBenchmarks(&reporter);
