@@ -309,17 +309,28 @@ private:
         const int remainingAtStart = m_remainingSamples;
         const FilterParams& target = this->m_params;
         FilterParams step{};
+        bool moving = false;
         for (int k = 0; k < Design::kParamCount; ++k)
         {
             step[k] = (target[k] - m_transitionParams[k]) / remainingAtStart;
+            moving = moving || step[k] != 0.0;
+        }
+        if (!moving)
+        {
+            // Parameters set again to what they were (or too close to take a step): every sample
+            // of the ramp has the same section, designed once.
+            Design::DesignSection(m_transitionParams, m_sectionCache, m_transitionSection);
         }
         for (int i = 0; i < rampSamples; ++i)
         {
-            for (int k = 0; k < Design::kParamCount; ++k)
+            if (moving)
             {
-                m_transitionParams[k] += step[k];
+                for (int k = 0; k < Design::kParamCount; ++k)
+                {
+                    m_transitionParams[k] += step[k];
+                }
+                Design::DesignSection(m_transitionParams, m_sectionCache, m_transitionSection);
             }
-            Design::DesignSection(m_transitionParams, m_sectionCache, m_transitionSection);
             for (int c = 0; c < Channels; ++c)
             {
                 RampSample(c, channels[c], i);

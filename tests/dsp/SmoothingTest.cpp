@@ -143,6 +143,8 @@ const FilterParams kFlat{48000, 1000, 0, 1.0 / 3.0};
 const FilterParams kBoost{48000, 1000, 12, 1.0 / 3.0};
 const FilterParams kCut{48000, 1000, -15, 1.0 / 3.0};
 const FilterParams kMoved{44100, 250, -6, 0.5};
+// The smallest step above flat: divided over a ramp it is no step at all.
+const FilterParams kBarelyAboveFlat{48000, 1000, 4.9406564584124654e-324, 1.0 / 3.0};
 
 TEST(SmoothedShelf, RampsAreBitIdenticalToAFullRedesignEverySample)
 {
@@ -153,6 +155,9 @@ TEST(SmoothedShelf, RampsAreBitIdenticalToAFullRedesignEverySample)
         {"odd blocks", {{0, kFlat}, {129, kBoost}, {300, kCut}}, {1, 127, 129, 37, 0, 5}},
         {"restart after 64", {{0, kFlat}, {128, kBoost}, {192, kCut}}, {64}},
         {"every parameter ramps", {{0, kFlat}, {64, kMoved}, {100, kBoost}}, {13, 51}},
+        {"the same parameters set again", {{0, kBoost}, {256, kBoost}}, {32, 100}},
+        {"set again in the middle of a ramp", {{0, kFlat}, {256, kBoost}, {300, kBoost}}, {64}},
+        {"a change too small to step", {{0, kFlat}, {256, kBarelyAboveFlat}}, {50}},
     };
     for (const RampCase& c : cases)
     {
