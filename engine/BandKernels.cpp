@@ -2,6 +2,7 @@
 
 #include "engine/BandTable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -184,7 +185,16 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
         {
             const Lanes now = Broadcast(t);
             const Lanes frameCount = Broadcast(frames);
+            // While the wavefront fills and drains, only the groups between the first slot still
+            // working (slots up to t - frames are done) and the last slot started (slot t) have a
+            // lane to step; the others keep their state, and no working lane reads their output.
+            const int firstGroup = std::max(0, t - frames + 1) / kBandsPerGroup;
+            const int lastGroup = std::min(t, lastSlot) / kBandsPerGroup;
             for (int g = 0; g < groupCount; ++g)
+            {
+                current[g] = previous[g];
+            }
+            for (int g = firstGroup; g <= lastGroup; ++g)
             {
                 const LaneMask active = (slot[g] <= now) & (now - slot[g] < frameCount);
                 const Lanes below = g == 0 ? head : previous[g - 1];
