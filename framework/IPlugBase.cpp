@@ -620,7 +620,7 @@ void IPlugBase::RunHostBlock(float* const* inputs, int inputChannels, float* con
             sliceOutputs[c] =
                 outputs != nullptr && outputs[c] != nullptr ? outputs[c] + done : nullptr;
         }
-        ClearChannelBuffers();
+        ClearChannelBuffers(n);
         ConnectInputs(0, InputCount(), false);
         ConnectInputs(0, inputChannels, true);
         TakeInputs(0, inputChannels, inputs != nullptr ? sliceInputs : nullptr, n);
@@ -684,15 +684,20 @@ void IPlugBase::TakeOutputs(int first, int count, float** data) noexcept
     }
 }
 
-void IPlugBase::ClearChannelBuffers() noexcept
+void IPlugBase::ClearChannelBuffers(int frames) noexcept
 {
+    const auto clear = [frames](std::vector<double>& scratch)
+    {
+        const auto count = std::min(static_cast<std::size_t>(std::max(frames, 0)), scratch.size());
+        std::fill_n(scratch.begin(), count, 0.0);
+    };
     for (InputChannel& channel : inputs_)
     {
-        std::fill(channel.scratch.begin(), channel.scratch.end(), 0.0);
+        clear(channel.scratch);
     }
     for (OutputChannel& channel : outputs_)
     {
-        std::fill(channel.scratch.begin(), channel.scratch.end(), 0.0);
+        clear(channel.scratch);
     }
 }
 

@@ -290,7 +290,9 @@ protected:
     // Remembers the next entry of `data` as the host destination of each connected output
     // channel of the range.
     void TakeOutputs(int first, int count, float** data) noexcept;
-    void ClearChannelBuffers() noexcept;
+    // Zeroes the first `frames` samples of every scratch buffer: what a slice of that many
+    // frames reads from the channels the host leaves unconnected.
+    void ClearChannelBuffers(int frames) noexcept;
     // Before a host block of `frames`, with the lock held and before its samples are taken
     // (resizing zeroes the scratch buffers): the block size becomes the frames themselves while
     // they fit the scratch buffers, ScratchCapacity() beyond that (negative gives 0), and

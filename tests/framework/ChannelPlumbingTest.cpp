@@ -77,7 +77,7 @@ TEST(ChannelPlumbing, InputEntriesAreConsumedOnlyByConnectedChannels)
     std::vector<float> outRight(4, 0.0f);
     float* inputs[] = {first.data()};
     float* outputs[] = {outLeft.data(), outRight.data()};
-    plug.ClearChannelBuffers();
+    plug.ClearChannelBuffers(4);
     plug.ConnectInputs(0, 2, true);
     plug.ConnectInputs(0, 1, false);
     plug.TakeInputs(0, 2, inputs, 4);
