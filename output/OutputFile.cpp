@@ -1,5 +1,7 @@
 #include "output/OutputFile.h"
 
+#include "output/OutputFilePlatform.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +14,9 @@
 namespace output
 {
 
+using platform::Fail;
+using platform::FailErrno;
+
 namespace
 {
 
@@ -19,16 +24,6 @@ namespace fs = std::filesystem;
 
 // Symlink chains longer than this are refused, as the kernel refuses them (ELOOP).
 constexpr int kMaxLinkHops = 40;
-
-[[noreturn]] void Fail(const std::string& path, const std::string& why)
-{
-    throw FileError("cannot write " + path + ": " + why);
-}
-
-[[noreturn]] void FailErrno(const std::string& path, int error)
-{
-    Fail(path, std::strerror(error));
-}
 
 // The file a symlink chain ends at, which need not exist yet.
 std::string FollowLinks(const std::string& path)
@@ -85,44 +80,7 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-void WriteAll(int descriptor, const void* bytes, std::size_t size, const std::string& path)
-{
-    const auto* next = static_cast<const char*>(bytes);
-    while (size > 0)
-    {
-        const ssize_t written = write(descriptor, next, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-            {
-                continue;
-            }
-            FailErrno(path, errno);
-        }
-        next += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
 } // namespace
-
-OutputFile::OutputFile(std::string path, int descriptor, std::string target, std::string temporary)
-    : path_(std::move(path)), descriptor_(descriptor), target_(std::move(target)),
-      temporary_(std::move(temporary))
-{
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1)),
-      target_(std::move(other.target_)), temporary_(std::move(other.temporary_))
-{
-    other.temporary_.clear();
-}
-
-OutputFile::~OutputFile()
-{
-    Discard();
-}
 
 OutputFile OutputFile::Open(const std::string& path, const std::vector<std::string>& inputs)
 {
@@ -196,60 +154,6 @@ OutputFile OutputFile::Open(const std::string& path, const std::vector<std::stri
     return staged;
 }
 
-void OutputFile::Write(const void* bytes, std::size_t size)
-{
-    if (descriptor_ < 0)
-    {
-        Fail(path_, "the file is already closed");
-    }
-    WriteAll(descriptor_, bytes, size, path_);
-}
-
-void OutputFile::Commit()
-{
-    if (descriptor_ < 0)
-    {
-        Fail(path_, "the file is already closed");
-    }
-    // A full disk may only show when the data reaches it.
-    const bool synced = temporary_.empty() || fsync(descriptor_) == 0;
-    const int syncError = errno;
-    const int descriptor = std::exchange(descriptor_, -1);
-    if (!synced)
-    {
-        close(descriptor);
-        Discard();
-        FailErrno(path_, syncError);
-    }
-    if (close(descriptor) != 0)
-    {
-        const int closeError = errno;
-        Discard();
-        FailErrno(path_, closeError);
-    }
-    if (!temporary_.empty() && rename(temporary_.c_str(), target_.c_str()) != 0)
-    {
-        const int renameError = errno;
-        Discard();
-        FailErrno(path_, renameError);
-    }
-    temporary_.clear();
-}
-
-void OutputFile::Discard() noexcept
-{
-    if (descriptor_ >= 0)
-    {
-        close(descriptor_);
-        descriptor_ = -1;
-    }
-    if (!temporary_.empty())
-    {
-        unlink(temporary_.c_str());
-        temporary_.clear();
-    }
-}
-
 bool SamePath(const std::string& a, const std::string& b)
 {
     if (a == "-" || b == "-")
@@ -317,5 +221,49 @@ std::string ReadBoundedFile(const std::string& path, std::size_t limit)
     }
     return text;
 }
+
+namespace platform
+{
+
+void WriteAll(int descriptor, const void* bytes, std::size_t size, const std::string& path)
+{
+    const auto* next = static_cast<const char*>(bytes);
+    while (size > 0)
+    {
+        const ssize_t written = write(descriptor, next, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            FailErrno(path, errno);
+        }
+        next += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+int FlushToDisk(int descriptor) noexcept
+{
+    return fsync(descriptor) == 0 ? 0 : errno;
+}
+
+int CloseDescriptor(int descriptor) noexcept
+{
+    return close(descriptor) == 0 ? 0 : errno;
+}
+
+std::string ReplaceWithTemporary(const std::string& temporary, const std::string& target)
+{
+    return rename(temporary.c_str(), target.c_str()) == 0 ? std::string() : std::strerror(errno);
+}
+
+void RemoveFile(const std::string& path) noexcept
+{
+    unlink(path.c_str());
+}
+
+} // namespace platform
 
 } // namespace output

@@ -2,6 +2,8 @@
 // file replaces the path with MoveFileEx; devices ("NUL", "CON", pipes) are written directly.
 #include "output/OutputFile.h"
 
+#include "output/OutputFilePlatform.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -17,22 +19,15 @@
 namespace output
 {
 
+using platform::Fail;
+using platform::FailErrno;
+
 namespace
 {
 
 namespace fs = std::filesystem;
 
 constexpr int kStagingAttempts = 100;
-
-[[noreturn]] void Fail(const std::string& path, const std::string& why)
-{
-    throw FileError("cannot write " + path + ": " + why);
-}
-
-[[noreturn]] void FailErrno(const std::string& path, int error)
-{
-    Fail(path, std::strerror(error));
-}
 
 void RefuseInputs(const std::string& path, const std::vector<std::string>& inputs)
 {
@@ -68,41 +63,7 @@ int CreateStagingFile(const fs::path& target, std::string* temporary)
     return -1;
 }
 
-void WriteAll(int descriptor, const void* bytes, std::size_t size, const std::string& path)
-{
-    const auto* next = static_cast<const char*>(bytes);
-    while (size > 0)
-    {
-        const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
-        const int written = _write(descriptor, next, chunk);
-        if (written < 0)
-        {
-            FailErrno(path, errno);
-        }
-        next += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
 } // namespace
-
-OutputFile::OutputFile(std::string path, int descriptor, std::string target, std::string temporary)
-    : path_(std::move(path)), descriptor_(descriptor), target_(std::move(target)),
-      temporary_(std::move(temporary))
-{
-}
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1)),
-      target_(std::move(other.target_)), temporary_(std::move(other.temporary_))
-{
-    other.temporary_.clear();
-}
-
-OutputFile::~OutputFile()
-{
-    Discard();
-}
 
 OutputFile OutputFile::Open(const std::string& path, const std::vector<std::string>& inputs)
 {
@@ -148,59 +109,6 @@ OutputFile OutputFile::Open(const std::string& path, const std::vector<std::stri
         FailErrno(path, errno);
     }
     return OutputFile(path, descriptor, path, temporary);
-}
-
-void OutputFile::Write(const void* bytes, std::size_t size)
-{
-    if (descriptor_ < 0)
-    {
-        Fail(path_, "the file is already closed");
-    }
-    WriteAll(descriptor_, bytes, size, path_);
-}
-
-void OutputFile::Commit()
-{
-    if (descriptor_ < 0)
-    {
-        Fail(path_, "the file is already closed");
-    }
-    const bool flushed = temporary_.empty() || _commit(descriptor_) == 0;
-    const int flushError = errno;
-    const int descriptor = std::exchange(descriptor_, -1);
-    if (!flushed)
-    {
-        _close(descriptor);
-        Discard();
-        FailErrno(path_, flushError);
-    }
-    if (_close(descriptor) != 0)
-    {
-        const int closeError = errno;
-        Discard();
-        FailErrno(path_, closeError);
-    }
-    if (!temporary_.empty() && !MoveFileExA(temporary_.c_str(), target_.c_str(),
-                                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    {
-        Discard();
-        Fail(path_, "cannot replace it (Windows error " + std::to_string(GetLastError()) + ")");
-    }
-    temporary_.clear();
-}
-
-void OutputFile::Discard() noexcept
-{
-    if (descriptor_ >= 0)
-    {
-        _close(descriptor_);
-        descriptor_ = -1;
-    }
-    if (!temporary_.empty())
-    {
-        _unlink(temporary_.c_str());
-        temporary_.clear();
-    }
 }
 
 bool SamePath(const std::string& a, const std::string& b)
@@ -257,5 +165,51 @@ std::string ReadBoundedFile(const std::string& path, std::size_t limit)
     }
     return text;
 }
+
+namespace platform
+{
+
+void WriteAll(int descriptor, const void* bytes, std::size_t size, const std::string& path)
+{
+    const auto* next = static_cast<const char*>(bytes);
+    while (size > 0)
+    {
+        const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+        const int written = _write(descriptor, next, chunk);
+        if (written < 0)
+        {
+            FailErrno(path, errno);
+        }
+        next += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+int FlushToDisk(int descriptor) noexcept
+{
+    return _commit(descriptor) == 0 ? 0 : errno;
+}
+
+int CloseDescriptor(int descriptor) noexcept
+{
+    return _close(descriptor) == 0 ? 0 : errno;
+}
+
+std::string ReplaceWithTemporary(const std::string& temporary, const std::string& target)
+{
+    if (MoveFileExA(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    {
+        return {};
+    }
+    return "cannot replace it (Windows error " + std::to_string(GetLastError()) + ")";
+}
+
+void RemoveFile(const std::string& path) noexcept
+{
+    _unlink(path.c_str());
+}
+
+} // namespace platform
 
 } // namespace output
