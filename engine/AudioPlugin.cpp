@@ -61,6 +61,9 @@ struct AudioPlugin::Filters
     std::array<std::unique_ptr<BandPassFilter>, kBandCount> bandPasses;
     // Working copy of the band-pass coefficients and states for the vectorised analyser.
     std::array<BandKernels::AnalyserGroup, BandKernels::kGroups> analyserGroups{};
+    // The lanes hold the current designs (coefficients, rise and fall); only the states are
+    // copied in before each block until a rate or the integration time changes them.
+    bool analyserDesignInLanes = false;
     // Working copy of a chain of resting shelves for the vectorised equaliser.
     std::array<BandKernels::ShelfGroup, BandKernels::kGroups> shelfGroups{};
 
@@ -229,6 +232,8 @@ void AudioPlugin::UpdateIntegration()
         detector.fall = coefficient;
         detector.envelope = 0.0;
     }
+    // Configure ends here too, after redesigning the band-passes: the lanes reload both.
+    filters_->analyserDesignInLanes = false;
 }
 
 void AudioPlugin::ClearHeldLevels()
@@ -427,6 +432,7 @@ bool AudioPlugin::AnalyserVectorisable() const noexcept
 
 void AudioPlugin::LoadAnalyserLanes() noexcept
 {
+    const bool loadDesign = !filters_->analyserDesignInLanes;
     for (int band = 0; band < kBandCount; ++band)
     {
         BandPassFilter& filter = *filters_->bandPasses[band];
@@ -444,20 +450,27 @@ void AudioPlugin::LoadAnalyserLanes() noexcept
             for (int s = 0; s < BandKernels::kBandPassSections; ++s)
             {
                 BandKernels::SectionLanes& lanes = group.sections[s];
-                lanes.a1[lane] = sections[s].a1;
-                lanes.a2[lane] = sections[s].a2;
-                lanes.b0[lane] = sections[s].b0;
-                lanes.b1[lane] = sections[s].b1;
-                lanes.b2[lane] = sections[s].b2;
+                if (loadDesign)
+                {
+                    lanes.a1[lane] = sections[s].a1;
+                    lanes.a2[lane] = sections[s].a2;
+                    lanes.b0[lane] = sections[s].b0;
+                    lanes.b1[lane] = sections[s].b1;
+                    lanes.b2[lane] = sections[s].b2;
+                }
                 lanes.w1[lane] = states[channel].sections[s].w1;
                 lanes.w2[lane] = states[channel].sections[s].w2;
             }
             group.offset[lane] = states[channel].denormalOffset;
             group.envelope[lane] = detectors_[band].envelope;
-            group.rise[lane] = detectors_[band].rise;
-            group.fall[lane] = detectors_[band].fall;
+            if (loadDesign)
+            {
+                group.rise[lane] = detectors_[band].rise;
+                group.fall[lane] = detectors_[band].fall;
+            }
         }
     }
+    filters_->analyserDesignInLanes = true;
 }
 
 void AudioPlugin::StoreAnalyserLanes() noexcept

@@ -86,6 +86,23 @@ TEST_P(VectorisedPath, MatchesTheReferenceBitForBit)
                 engine->SetBandGain(-9.0, 11);
             }
         }
+        // The analyser's designs change: a new integration time, then a new rate (a 16 kHz
+        // session carries fewer bands, so lanes fall silent or come back).
+        if (blockIndex == 5)
+        {
+            for (auto* engine : {fast.get(), reference.get()})
+            {
+                engine->integrationTimeMs = 250;
+                engine->UpdateIntegration();
+            }
+        }
+        if (blockIndex == 6)
+        {
+            for (auto* engine : {fast.get(), reference.get()})
+            {
+                engine->SetSampleRate(scenario.sampleRateHz == 16000 ? 48000 : 16000);
+            }
+        }
         ++blockIndex;
     }
 }
