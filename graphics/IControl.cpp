@@ -108,10 +108,7 @@ bool IControl::HitTest(int x, int y)
 
 void IControl::MarkDirty(bool pushToParameter)
 {
-    const double current = value.load();
-    // Written so that a NaN value is replaced by clampHigh rather than kept.
-    value.store(clampLow > current ? clampLow : std::min(clampHigh, current));
-    redrawFlags.fetch_or(kDirty | kRedrawPending);
+    MarkForRedraw();
     if (pushToParameter && plug && paramIndex >= 0)
     {
         plug->SetParameterFromGUI(paramIndex, value.load());
@@ -122,11 +119,24 @@ void IControl::MarkDirty(bool pushToParameter)
     }
 }
 
+// The audio thread calls this for every control after every block. While no frame is drawn the
+// control is already marked and its value already clamped, so the locked writes are skipped:
+// storing the same value or setting set bits again changes nothing the editor can see (a frame
+// drawn since clears the pending bit, and then the bits are set here again).
 void IControl::MarkForRedraw() noexcept
 {
     const double current = value.load();
-    value.store(clampLow > current ? clampLow : std::min(clampHigh, current));
-    redrawFlags.fetch_or(kDirty | kRedrawPending);
+    // Written so that a NaN value is replaced by clampHigh rather than kept.
+    const double clamped = clampLow > current ? clampLow : std::min(clampHigh, current);
+    if (!(clamped == current))
+    {
+        value.store(clamped);
+    }
+    constexpr unsigned kMarked = kDirty | kRedrawPending;
+    if ((redrawFlags.load() & kMarked) != kMarked)
+    {
+        redrawFlags.fetch_or(kMarked);
+    }
 }
 
 void IControl::MarkClean()

@@ -170,9 +170,10 @@ void IPlugLV2::TakePortValuesAsKnown() noexcept
     }
 }
 
+// Runs before every block: a port that did not move costs two plain loads, no locked write.
 void IPlugLV2::ApplyControlChanges() noexcept
 {
-    if (adoptPortValues_.exchange(false))
+    if (adoptPortValues_.load() && adoptPortValues_.exchange(false))
     {
         TakePortValuesAsKnown();
         return;
@@ -188,7 +189,10 @@ void IPlugLV2::ApplyControlChanges() noexcept
         const float value = *port;
         if (value == knownPortValues_[i].load())
         {
-            stalePortValues_[i].store(NAN);
+            if (!std::isnan(stalePortValues_[i].load()))
+            {
+                stalePortValues_[i].store(NAN);
+            }
             continue;
         }
         if (value == stalePortValues_[i].load())
