@@ -196,8 +196,21 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
             }
             for (int g = firstGroup; g <= lastGroup; ++g)
             {
-                const LaneMask active = (slot[g] <= now) & (now - slot[g] < frameCount);
                 const Lanes below = g == 0 ? head : previous[g - 1];
+                const int lowSlot = g * kBandsPerGroup;
+                if (lowSlot + kBandsPerGroup - 1 <= t && t - lowSlot < frames)
+                {
+                    // Every lane of the group works: the plain step, as in the full wavefront.
+                    const Lanes x =
+                        __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
+                    offset[g] = -offset[g];
+                    const Lanes w = x - a1[g] * w1[g] - a2[g] * w2[g] + offset[g];
+                    current[g] = b0[g] * w + b1[g] * w1[g] + b2[g] * w2[g];
+                    w2[g] = w1[g];
+                    w1[g] = w;
+                    continue;
+                }
+                const LaneMask active = (slot[g] <= now) & (now - slot[g] < frameCount);
                 const Lanes x =
                     __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
                 offset[g] = active ? -offset[g] : offset[g];
