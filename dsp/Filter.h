@@ -259,6 +259,42 @@ public:
     // Parameters the ramp has reached.
     const FilterParams& TransitionParams() const { return m_transitionParams; }
 
+    // Per-sample step of every parameter over the rest of the ramp (zero when no ramp runs):
+    // the step the next Process takes.
+    FilterParams TransitionStep() const noexcept
+    {
+        FilterParams step{};
+        if (m_remainingSamples > 0)
+        {
+            for (int k = 0; k < Design::kParamCount; ++k)
+            {
+                step[k] = (this->m_params[k] - m_transitionParams[k]) / m_remainingSamples;
+            }
+        }
+        return step;
+    }
+
+    // Moves the ramp on by sampleCount samples exactly as processing them would, without
+    // filtering: for an owner that ran those samples through sections of its own, designed
+    // from TransitionParams and TransitionStep.
+    void AdvanceTransition(int sampleCount) noexcept
+    {
+        const int rampSamples = std::min(sampleCount, m_remainingSamples);
+        if (rampSamples <= 0)
+        {
+            return;
+        }
+        const FilterParams step = TransitionStep();
+        if (Moving(step))
+        {
+            for (int i = 0; i < rampSamples; ++i)
+            {
+                TakeStep(step);
+            }
+        }
+        FinishRampSamples(rampSamples);
+    }
+
     // Ends a ramp in progress: the current parameters apply from the next sample on. For an
     // owner whose previous parameters were unusable (nothing sound lies between them and the
     // new ones).
@@ -302,19 +338,41 @@ private:
         this->ProcessFrames(std::max(rampSamples, 0), sampleCount, channels);
     }
 
+    static bool Moving(const FilterParams& step) noexcept
+    {
+        bool moving = false;
+        for (int k = 0; k < Design::kParamCount; ++k)
+        {
+            moving = moving || step[k] != 0.0;
+        }
+        return moving;
+    }
+
+    void TakeStep(const FilterParams& step) noexcept
+    {
+        for (int k = 0; k < Design::kParamCount; ++k)
+        {
+            m_transitionParams[k] += step[k];
+        }
+    }
+
+    // Counts rampSamples off the ramp; a ramp run to its end stands exactly on the target.
+    void FinishRampSamples(int rampSamples) noexcept
+    {
+        const bool finished = rampSamples == m_remainingSamples;
+        m_remainingSamples -= rampSamples;
+        if (finished)
+        {
+            m_transitionParams = this->m_params;
+        }
+    }
+
     // Moves the transition parameters from where they stand towards the target, one equal step
     // per sample, so that they arrive after the remaining count.
     template <typename Sample> void Ramp(int rampSamples, Sample* const* channels) noexcept
     {
-        const int remainingAtStart = m_remainingSamples;
-        const FilterParams& target = this->m_params;
-        FilterParams step{};
-        bool moving = false;
-        for (int k = 0; k < Design::kParamCount; ++k)
-        {
-            step[k] = (target[k] - m_transitionParams[k]) / remainingAtStart;
-            moving = moving || step[k] != 0.0;
-        }
+        const FilterParams step = TransitionStep();
+        const bool moving = Moving(step);
         if (!moving)
         {
             // Parameters set again to what they were (or too close to take a step): every sample
@@ -325,10 +383,7 @@ private:
         {
             if (moving)
             {
-                for (int k = 0; k < Design::kParamCount; ++k)
-                {
-                    m_transitionParams[k] += step[k];
-                }
+                TakeStep(step);
                 Design::DesignSection(m_transitionParams, m_sectionCache, m_transitionSection);
             }
             for (int c = 0; c < Channels; ++c)
@@ -336,11 +391,7 @@ private:
                 RampSample(c, channels[c], i);
             }
         }
-        m_remainingSamples -= rampSamples;
-        if (rampSamples == remainingAtStart)
-        {
-            m_transitionParams = target;
-        }
+        FinishRampSamples(rampSamples);
     }
 
     template <typename Sample> void RampSample(int channel, Sample* samples, int index) noexcept

@@ -16,6 +16,24 @@ class ShelfFilter final
 public:
     auto& ChannelStates() noexcept { return m_channels; }
     bool Ramping() const noexcept { return RemainingTransitionSamples() > 0; }
+    // A ramp that moves nothing but the gain: the vectorised chain runs it.
+    bool RampsGainOnly() const noexcept
+    {
+        const Dsp::FilterParams& from = TransitionParams();
+        const Dsp::FilterParams& to = GetParams();
+        for (int k = 0; k < Dsp::kMaxParams; ++k)
+        {
+            if (k != Design::kPositionGain && from[k] != to[k])
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+    // A ramp whose parameters already stand on the target runs the target's own section.
+    bool RampsInPlace() const noexcept { return TransitionParams() == GetParams(); }
+
+    using Design = Dsp::RBJ::Design::BandShelf;
 };
 
 // The analyser's band-pass, with its channel states open to the vectorised analyser, which
@@ -64,8 +82,20 @@ struct AudioPlugin::Filters
     // The lanes hold the current designs (coefficients, rise and fall); only the states are
     // copied in before each block until a rate or the integration time changes them.
     bool analyserDesignInLanes = false;
-    // Working copy of a chain of resting shelves for the vectorised equaliser.
+    // Working copy of a chain of shelves for the vectorised equaliser.
     std::array<BandKernels::ShelfGroup, BandKernels::kGroups> shelfGroups{};
+    // Each shelf's frequency terms at the current rate, for the chain's gain ramps.
+    std::array<Dsp::RBJ::Design::BandShelfTerms, kBandCount> shelfTerms{};
+    // A gain ramp the chain ran in the last block, carried into the next while the shelf's
+    // ramp goes on unchanged (no new target): the chain's sections then do not depend on where
+    // the host's blocks begin, as the filter library's do not.
+    struct CarriedRamp
+    {
+        BandKernels::ShelfRamp ramp; // remaining 0: nothing carried
+        double targetDb = 0.0;
+        double stepDb = 0.0;
+    };
+    std::array<CarriedRamp, kBandCount> carriedRamps{};
 
     Filters()
     {
@@ -142,6 +172,11 @@ void AudioPlugin::ConfigureShelf(int band, double internalRateHz, bool carried)
     params[3] = kShelfWidthOctaves;
     ShelfFilter& shelf = *filters_->shelves[band];
     shelf.SetParams(params);
+    filters_->carriedRamps[band] = {};
+    filters_->shelfTerms[band] =
+        ShelfFilter::Design::ComputeTerms(params[ShelfFilter::Design::kPositionSampleRate],
+                                          params[ShelfFilter::Design::kPositionCenterFrequency],
+                                          params[ShelfFilter::Design::kPositionBandwidth]);
     if (carried && !BandCarried(band))
     {
         // The shelf's last design could not run at the rate it was made for (or the band sat
@@ -328,36 +363,77 @@ void AudioPlugin::JoinMidSide(double* const* wet, int frames) noexcept
     }
 }
 
+// The chain's lanes of one shelf: its section and states, and its gain ramp if one runs.
+void AudioPlugin::LoadShelfSlot(int band, int slot) noexcept
+{
+    ShelfFilter& filter = *filters_->shelves[band];
+    BandKernels::ShelfGroup& group = filters_->shelfGroups[BandKernels::GroupOf(slot)];
+    const Dsp::BiquadCoefficients& section = filter.GetDesign().Section();
+    auto& states = filter.ChannelStates();
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const int lane = BandKernels::LaneOf(slot, channel);
+        group.section.a1[lane] = section.a1;
+        group.section.a2[lane] = section.a2;
+        group.section.b0[lane] = section.b0;
+        group.section.b1[lane] = section.b1;
+        group.section.b2[lane] = section.b2;
+        group.section.w1[lane] = states[channel].sections[0].w1;
+        group.section.w2[lane] = states[channel].sections[0].w2;
+        group.offset[lane] = states[channel].denormalOffset;
+    }
+    BandKernels::SetShelfRamp(group, slot, ShelfRampOf(band));
+}
+
+// The ramp the chain runs for a shelf: none at rest or when the parameters already stand on
+// the target (the target's section applies); the last block's ramp where it goes on unchanged;
+// otherwise a new one from the gain reached.
+BandKernels::ShelfRamp AudioPlugin::ShelfRampOf(int band) noexcept
+{
+    constexpr int gain = ShelfFilter::Design::kPositionGain;
+    ShelfFilter& filter = *filters_->shelves[band];
+    Filters::CarriedRamp& carried = filters_->carriedRamps[band];
+    if (!filter.Ramping() || filter.RampsInPlace())
+    {
+        carried = {};
+        return {};
+    }
+    const int remaining = filter.RemainingTransitionSamples();
+    const double targetDb = filter.GetParams()[gain];
+    const double stepDb = filter.TransitionStep()[gain];
+    if (carried.ramp.remaining != remaining || carried.targetDb != targetDb ||
+        carried.stepDb != stepDb)
+    {
+        const Dsp::RBJ::Design::BandShelfTerms& terms = filters_->shelfTerms[band];
+        carried.ramp = BandKernels::StartShelfRamp(remaining, filter.TransitionParams()[gain],
+                                                   stepDb, terms.alpha, terms.cosOmega);
+        carried.targetDb = targetDb;
+        carried.stepDb = stepDb;
+    }
+    return carried.ramp;
+}
+
 void AudioPlugin::RunShelfChain(const int* bands, int count, int frames) noexcept
 {
     if (count <= 0)
     {
         return;
     }
+    for (BandKernels::ShelfGroup& group : filters_->shelfGroups)
+    {
+        group.ramping = false;
+    }
     for (int slot = 0; slot < count; ++slot)
     {
-        ShelfFilter& filter = *filters_->shelves[bands[slot]];
-        BandKernels::ShelfGroup& group = filters_->shelfGroups[BandKernels::GroupOf(slot)];
-        const Dsp::BiquadCoefficients& section = filter.GetDesign().Section();
-        auto& states = filter.ChannelStates();
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            const int lane = BandKernels::LaneOf(slot, channel);
-            group.section.a1[lane] = section.a1;
-            group.section.a2[lane] = section.a2;
-            group.section.b0[lane] = section.b0;
-            group.section.b1[lane] = section.b1;
-            group.section.b2[lane] = section.b2;
-            group.section.w1[lane] = states[channel].sections[0].w1;
-            group.section.w2[lane] = states[channel].sections[0].w2;
-            group.offset[lane] = states[channel].denormalOffset;
-        }
+        LoadShelfSlot(bands[slot], slot);
     }
     BandKernels::RunShelfChain(filters_->shelfGroups.data(), count - 1, mid_.data(), side_.data(),
                                frames);
     for (int slot = 0; slot < count; ++slot)
     {
-        auto& states = filters_->shelves[bands[slot]]->ChannelStates();
+        const int band = bands[slot];
+        ShelfFilter& filter = *filters_->shelves[band];
+        auto& states = filter.ChannelStates();
         const BandKernels::ShelfGroup& group = filters_->shelfGroups[BandKernels::GroupOf(slot)];
         for (int channel = 0; channel < 2; ++channel)
         {
@@ -366,14 +442,21 @@ void AudioPlugin::RunShelfChain(const int* bands, int count, int frames) noexcep
             states[channel].sections[0].w2 = group.section.w2[lane];
             states[channel].denormalOffset = group.offset[lane];
         }
+        filter.AdvanceTransition(frames);
+        Filters::CarriedRamp& carried = filters_->carriedRamps[band];
+        if (carried.ramp.remaining > 0)
+        {
+            carried.ramp = BandKernels::ShelfRampAt(group, slot);
+        }
     }
 }
 
 void AudioPlugin::RunEqualiser(int frames) noexcept
 {
     double* midSide[2] = {mid_.data(), side_.data()};
-    // Resting shelves are gathered into chains run side by side; a ramping shelf redesigns
-    // itself every sample and runs on its own, in its place in the band order.
+    // Shelves at rest or ramping their gain are gathered into chains run side by side; a shelf
+    // whose ramp moves another parameter (after a new rate) redesigns itself every sample and
+    // runs on its own, in its place in the band order.
     std::array<int, kBandCount> chain{};
     int chainLength = 0;
     for (int band = 0; band < kBandCount; ++band)
@@ -385,7 +468,7 @@ void AudioPlugin::RunEqualiser(int frames) noexcept
             continue;
         }
         ShelfFilter& shelf = *filters_->shelves[band];
-        if (!referencePath_ && !shelf.Ramping())
+        if (!referencePath_ && (!shelf.Ramping() || shelf.RampsGainOnly()))
         {
             chain[chainLength++] = band;
             continue;
@@ -393,6 +476,7 @@ void AudioPlugin::RunEqualiser(int frames) noexcept
         RunShelfChain(chain.data(), chainLength, frames);
         chainLength = 0;
         shelf.Process(frames, midSide);
+        filters_->carriedRamps[band] = {};
     }
     RunShelfChain(chain.data(), chainLength, frames);
     if (luckyAlgorithm)

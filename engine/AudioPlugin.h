@@ -6,6 +6,7 @@
 // the audio thread inside Process.
 
 #include "engine/AudioProcessor.h"
+#include "engine/BandKernels.h"
 #include "engine/BandTable.h"
 #include "product/Modes.h"
 
@@ -99,6 +100,8 @@ private:
     void SplitMidSide(double* const* wet, int frames) noexcept;
     void JoinMidSide(double* const* wet, int frames) noexcept;
     void RunEqualiser(int frames) noexcept;
+    void LoadShelfSlot(int band, int slot) noexcept;
+    BandKernels::ShelfRamp ShelfRampOf(int band) noexcept;
     void RunShelfChain(const int* bands, int count, int frames) noexcept;
     void RunAnalyser(int frames) noexcept;
     void RunAnalyserReference(int frames) noexcept;

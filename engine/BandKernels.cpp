@@ -3,6 +3,7 @@
 #include "engine/BandTable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -76,7 +77,129 @@ struct Section
     }
 };
 
+KESTRUNE_LANE_INLINE LaneMask AllLanes() noexcept
+{
+    return LaneMask{} - 1;
+}
+
+// A group's gain ramps through a block: the lanes' amplitudes and the sections that apply once
+// their ramps have run out.
+struct Ramp
+{
+    Lanes remaining, amplitude, amplitudeRatio, inverse, inverseRatio, alpha, negTwoCos;
+    Lanes a1, a2, b0, b1, b2;
+
+    KESTRUNE_LANE_INLINE void LoadFrom(const ShelfGroup& group) noexcept
+    {
+        remaining = Load(group.ramp.remaining);
+        amplitude = Load(group.ramp.amplitude);
+        amplitudeRatio = Load(group.ramp.amplitudeRatio);
+        inverse = Load(group.ramp.inverseAmplitude);
+        inverseRatio = Load(group.ramp.inverseAmplitudeRatio);
+        alpha = Load(group.ramp.alpha);
+        negTwoCos = Load(group.ramp.negTwoCos);
+        a1 = Load(group.section.a1);
+        a2 = Load(group.section.a2);
+        b0 = Load(group.section.b0);
+        b1 = Load(group.section.b1);
+        b2 = Load(group.section.b2);
+    }
+
+    KESTRUNE_LANE_INLINE void StoreProgress(ShelfRampLanes& ramp) const noexcept
+    {
+        Store(ramp.remaining, remaining);
+        Store(ramp.amplitude, amplitude);
+        Store(ramp.inverseAmplitude, inverse);
+    }
+
+    // The coefficients of the next sample of the lanes in `working`: a ramping lane moves its
+    // amplitude on and takes the band shelf's design at it, written as the filter library
+    // writes it (a0 = 1 + alpha / A, the others divided by a0, here multiplied by 1 / a0).
+    KESTRUNE_LANE_INLINE void Next(LaneMask working, Lanes& outA1, Lanes& outA2, Lanes& outB0,
+                                   Lanes& outB1, Lanes& outB2) noexcept
+    {
+        const Lanes zero = Broadcast(0.0);
+        const Lanes one = Broadcast(1.0);
+        const LaneMask ramping = working & (remaining > zero);
+        amplitude = ramping ? amplitude * amplitudeRatio : amplitude;
+        inverse = ramping ? inverse * inverseRatio : inverse;
+        remaining = ramping ? remaining - one : remaining;
+        const Lanes alphaOverA = alpha * inverse;
+        const Lanes alphaTimesA = alpha * amplitude;
+        const Lanes scale = one / (one + alphaOverA);
+        const Lanes cosTerm = negTwoCos * scale;
+        outA1 = ramping ? cosTerm : a1;
+        outA2 = ramping ? (one - alphaOverA) * scale : a2;
+        outB0 = ramping ? (one + alphaTimesA) * scale : b0;
+        outB1 = ramping ? cosTerm : b1;
+        outB2 = ramping ? (one - alphaTimesA) * scale : b2;
+    }
+};
+
 } // namespace
+
+ShelfRamp StartShelfRamp(int remaining, double gainDb, double stepDb, double alpha,
+                         double cosOmega) noexcept
+{
+    ShelfRamp ramp;
+    ramp.remaining = std::max(remaining, 0);
+    ramp.amplitude = std::pow(10.0, gainDb / 40.0);
+    ramp.amplitudeRatio = std::pow(10.0, stepDb / 40.0);
+    ramp.inverseAmplitude = 1.0 / ramp.amplitude;
+    ramp.inverseAmplitudeRatio = 1.0 / ramp.amplitudeRatio;
+    ramp.alpha = alpha;
+    ramp.negTwoCos = -2.0 * cosOmega;
+    return ramp;
+}
+
+void SetShelfRamp(ShelfGroup& group, int slot, const ShelfRamp& ramp) noexcept
+{
+    ShelfRampLanes& lanes = group.ramp;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const int lane = LaneOf(slot, channel);
+        lanes.remaining[lane] = ramp.remaining;
+        lanes.amplitude[lane] = ramp.amplitude;
+        lanes.amplitudeRatio[lane] = ramp.amplitudeRatio;
+        lanes.inverseAmplitude[lane] = ramp.inverseAmplitude;
+        lanes.inverseAmplitudeRatio[lane] = ramp.inverseAmplitudeRatio;
+        lanes.alpha[lane] = ramp.alpha;
+        lanes.negTwoCos[lane] = ramp.negTwoCos;
+    }
+    group.ramping = group.ramping || ramp.remaining > 0;
+}
+
+ShelfRamp ShelfRampAt(const ShelfGroup& group, int slot) noexcept
+{
+    const ShelfRampLanes& lanes = group.ramp;
+    const int lane = LaneOf(slot, 0);
+    ShelfRamp ramp;
+    ramp.remaining = static_cast<int>(lanes.remaining[lane]);
+    ramp.amplitude = lanes.amplitude[lane];
+    ramp.amplitudeRatio = lanes.amplitudeRatio[lane];
+    ramp.inverseAmplitude = lanes.inverseAmplitude[lane];
+    ramp.inverseAmplitudeRatio = lanes.inverseAmplitudeRatio[lane];
+    ramp.alpha = lanes.alpha[lane];
+    ramp.negTwoCos = lanes.negTwoCos[lane];
+    return ramp;
+}
+
+void DesignRampSections(ShelfGroup& group, int samples, SectionLanes* sections) noexcept
+{
+    Ramp ramp;
+    ramp.LoadFrom(group);
+    for (int i = 0; i < samples; ++i)
+    {
+        Lanes a1, a2, b0, b1, b2;
+        ramp.Next(AllLanes(), a1, a2, b0, b1, b2);
+        Store(sections[i].a1, a1);
+        Store(sections[i].a2, a2);
+        Store(sections[i].b0, b0);
+        Store(sections[i].b1, b1);
+        Store(sections[i].b2, b2);
+    }
+    ramp.StoreProgress(group.ramp);
+}
 
 // Function clones are resolved by an IFUNC relocation before the sanitizer runtimes are ready,
 // which crashes ThreadSanitizer binaries at start-up; sanitizer builds use the portable kernel.
@@ -157,6 +280,16 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
             slot[g][lane] = g * kBandsPerGroup + lane / 2;
         }
     }
+    Ramp ramps[kGroups];
+    bool ramping[kGroups] = {};
+    for (int g = 0; g < groupCount; ++g)
+    {
+        ramping[g] = groups[g].ramping;
+        if (ramping[g])
+        {
+            ramps[g].LoadFrom(groups[g]);
+        }
+    }
     const int outGroup = lastSlot / kBandsPerGroup;
     const int outLane = 2 * (lastSlot % kBandsPerGroup);
     const int steps = frames + lastSlot;
@@ -171,6 +304,10 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
         {
             for (int g = 0; g < groupCount; ++g)
             {
+                if (ramping[g])
+                {
+                    ramps[g].Next(AllLanes(), a1[g], a2[g], b0[g], b1[g], b2[g]);
+                }
                 const Lanes below = g == 0 ? head : previous[g - 1];
                 const Lanes x =
                     __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
@@ -201,6 +338,10 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
                 if (lowSlot + kBandsPerGroup - 1 <= t && t - lowSlot < frames)
                 {
                     // Every lane of the group works: the plain step, as in the full wavefront.
+                    if (ramping[g])
+                    {
+                        ramps[g].Next(AllLanes(), a1[g], a2[g], b0[g], b1[g], b2[g]);
+                    }
                     const Lanes x =
                         __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
                     offset[g] = -offset[g];
@@ -211,6 +352,10 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
                     continue;
                 }
                 const LaneMask active = (slot[g] <= now) & (now - slot[g] < frameCount);
+                if (ramping[g])
+                {
+                    ramps[g].Next(active, a1[g], a2[g], b0[g], b1[g], b2[g]);
+                }
                 const Lanes x =
                     __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
                 offset[g] = active ? -offset[g] : offset[g];
@@ -235,6 +380,10 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
         Store(groups[g].section.w1, w1[g]);
         Store(groups[g].section.w2, w2[g]);
         Store(groups[g].offset, offset[g]);
+        if (ramping[g])
+        {
+            ramps[g].StoreProgress(groups[g].ramp);
+        }
     }
 }
 

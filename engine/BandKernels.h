@@ -49,15 +49,63 @@ struct alignas(64) AnalyserGroup
     double level[kLanes]; // out: largest smoothed value of the block, +3 dB
 };
 
+// A band shelf's gain ramp per lane: the section is redesigned at every ramp sample from an
+// amplitude 10^(gain / 40) that moves by a constant factor, and the lane's own section applies
+// once the ramp has run out. The filter library redesigns from the gain itself through pow at
+// every sample; the factor reproduces those coefficients to within 1e-13 relative (ramps of at
+// most 128 samples) at a fraction of the cost.
+struct alignas(64) ShelfRampLanes
+{
+    double remaining[kLanes];        // ramp samples still to run; 0 where no ramp runs
+    double amplitude[kLanes];        // 10^(gain / 40) of the last ramp sample run
+    double amplitudeRatio[kLanes];   // 10^(step / 40)
+    double inverseAmplitude[kLanes]; // 1 / amplitude, moved by its own factor
+    double inverseAmplitudeRatio[kLanes];
+    double alpha[kLanes];     // the design's bandwidth term
+    double negTwoCos[kLanes]; // -2 cos(omega)
+};
+
 // One group of a chain of band shelves: slot 4 * group + lane / 2 of the chain.
 struct alignas(64) ShelfGroup
 {
-    SectionLanes section;
+    SectionLanes section;  // the section in force outside a ramp
     double offset[kLanes]; // denormal offset of each lane's section
+    ShelfRampLanes ramp;
+    bool ramping = false; // some lane ramps: the kernel reads and writes `ramp`
 };
+
+// One shelf's gain ramp as the chain runs it (the values of its lanes in ShelfRampLanes).
+struct ShelfRamp
+{
+    int remaining = 0; // ramp samples still to run; 0: no ramp
+    double amplitude = 1.0;
+    double amplitudeRatio = 1.0;
+    double inverseAmplitude = 1.0;
+    double inverseAmplitudeRatio = 1.0;
+    double alpha = 0.0;
+    double negTwoCos = 0.0;
+};
+
+// A ramp of a band shelf (frequency terms alpha and cos omega) standing at gainDb and moving
+// by stepDb per sample for `remaining` samples.
+ShelfRamp StartShelfRamp(int remaining, double gainDb, double stepDb, double alpha,
+                         double cosOmega) noexcept;
+
+// Puts `ramp` into both lanes of chain slot `slot` of its group; a ramp with samples to run
+// marks the group ramping.
+void SetShelfRamp(ShelfGroup& group, int slot, const ShelfRamp& ramp) noexcept;
+
+// The ramp of chain slot `slot` as the kernel left it.
+ShelfRamp ShelfRampAt(const ShelfGroup& group, int slot) noexcept;
+
+// Runs `samples` ramp samples of every lane of `group` without filtering, writing the section
+// each lane runs at each sample into sections[0 .. samples - 1] (coefficients only): the
+// kernel's own arithmetic, for tests.
+void DesignRampSections(ShelfGroup& group, int samples, SectionLanes* sections) noexcept;
 
 // Runs mid and side, in place, through a chain of single-section filters: slot 0 first, the
 // output of each slot feeding the next, up to lastSlot (at most kGroups * kBandsPerGroup - 1).
+// Lanes of a group marked ramping run their ramps (and count them down in `ramp.remaining`).
 // The chain is computed as a wavefront, slot k working on frame t - k at step t, so all slots
 // run side by side. Audio thread; no allocation.
 void RunShelfChain(ShelfGroup* groups, int lastSlot, double* mid, double* side,

@@ -100,10 +100,13 @@ struct RampCase
 };
 
 // Runs the filter and the model over the same input with parameter changes at block starts,
-// and requires bit-identical output.
+// and requires bit-identical output. A third shelf only advances its ramp over each block
+// (AdvanceTransition), as an owner that filters with sections of its own does: its ramp must
+// stand exactly where processing leaves it.
 void ExpectIdenticalToReference(const RampCase& c, int totalFrames)
 {
     Shelf shelf;
+    Shelf advanced;
     ReferenceShelf reference;
     std::vector<double> left = RandomSignal(totalFrames, 17);
     std::vector<double> right = RandomSignal(totalFrames, 18);
@@ -118,6 +121,7 @@ void ExpectIdenticalToReference(const RampCase& c, int totalFrames)
         while (nextChange < c.changes.size() && c.changes[nextChange].atFrame <= frame)
         {
             shelf.SetParams(c.changes[nextChange].params);
+            advanced.SetParams(c.changes[nextChange].params);
             reference.SetParams(c.changes[nextChange].params);
             ++nextChange;
         }
@@ -129,7 +133,10 @@ void ExpectIdenticalToReference(const RampCase& c, int totalFrames)
         }
         double* channels[2] = {left.data() + frame, right.data() + frame};
         shelf.Process(size, channels);
+        advanced.AdvanceTransition(size);
         reference.Process(size, refLeft.data() + frame, refRight.data() + frame);
+        ASSERT_EQ(advanced.TransitionParams(), shelf.TransitionParams()) << c.name << " " << frame;
+        ASSERT_EQ(advanced.RemainingTransitionSamples(), shelf.RemainingTransitionSamples());
         frame += size;
     }
     for (int i = 0; i < totalFrames; ++i)
