@@ -253,6 +253,129 @@ KESTRUNE_KERNEL_CLONES void RunAnalyser(AnalyserGroup* groups, int groupCount, c
     }
 }
 
+namespace
+{
+
+// The lanes of a chain through a block, as RunShelfChain holds them.
+struct ChainLanes
+{
+    Lanes* a1;
+    Lanes* a2;
+    Lanes* b0;
+    Lanes* b1;
+    Lanes* b2;
+    Lanes* w1;
+    Lanes* w2;
+    Lanes* offset;
+    Lanes* previous;
+    Ramp* ramps;
+    const bool* ramping;
+};
+
+// Steps tBegin .. tEnd - 1 of the wavefront, where every slot holds a real frame, with the
+// group count fixed at compile time so that the states stay in registers. Every lane's denormal
+// offset flips at every step, so the offsets are the first step's with one shared sign.
+template <int G, bool Ramps>
+KESTRUNE_LANE_INLINE void FullSteps(const ChainLanes& c, int lastSlot, double* mid, double* side,
+                                    int tBegin, int tEnd) noexcept
+{
+    Lanes w1[G], w2[G], previous[G];
+    for (int g = 0; g < G; ++g)
+    {
+        w1[g] = c.w1[g];
+        w2[g] = c.w2[g];
+        previous[g] = c.previous[g];
+    }
+    const LaneMask signBit = LaneMask{} + (std::int64_t{1} << 63);
+    LaneMask sign = LaneMask{};
+    const int outLane = 2 * (lastSlot % kBandsPerGroup);
+    for (int t = tBegin; t < tEnd; ++t)
+    {
+        sign ^= signBit;
+        const Lanes head = Lanes{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, mid[t], side[t]};
+        Lanes current[G];
+#pragma GCC unroll 8
+        for (int g = 0; g < G; ++g)
+        {
+            if (Ramps && c.ramping[g])
+            {
+                c.ramps[g].Next(AllLanes(), c.a1[g], c.a2[g], c.b0[g], c.b1[g], c.b2[g]);
+            }
+            const Lanes below = g == 0 ? head : previous[g - 1];
+            const Lanes x = __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
+            const Lanes offset =
+                __builtin_bit_cast(Lanes, __builtin_bit_cast(LaneMask, c.offset[g]) ^ sign);
+            const Lanes w = x - c.a1[g] * w1[g] - c.a2[g] * w2[g] + offset;
+            current[g] = c.b0[g] * w + c.b1[g] * w1[g] + c.b2[g] * w2[g];
+            w2[g] = w1[g];
+            w1[g] = w;
+        }
+#pragma GCC unroll 8
+        for (int g = 0; g < G; ++g)
+        {
+            previous[g] = current[g];
+        }
+        // The last slot sits in the last group.
+        mid[t - lastSlot] = previous[G - 1][outLane];
+        side[t - lastSlot] = previous[G - 1][outLane + 1];
+    }
+    for (int g = 0; g < G; ++g)
+    {
+        c.w1[g] = w1[g];
+        c.w2[g] = w2[g];
+        c.previous[g] = previous[g];
+        c.offset[g] = __builtin_bit_cast(Lanes, __builtin_bit_cast(LaneMask, c.offset[g]) ^ sign);
+    }
+}
+
+template <int G>
+KESTRUNE_LANE_INLINE void FullSteps(const ChainLanes& c, bool ramps, int lastSlot, double* mid,
+                                    double* side, int tBegin, int tEnd) noexcept
+{
+    if (ramps)
+    {
+        FullSteps<G, true>(c, lastSlot, mid, side, tBegin, tEnd);
+    }
+    else
+    {
+        FullSteps<G, false>(c, lastSlot, mid, side, tBegin, tEnd);
+    }
+}
+
+KESTRUNE_LANE_INLINE void FullSteps(const ChainLanes& c, int groupCount, bool ramps, int lastSlot,
+                                    double* mid, double* side, int tBegin, int tEnd) noexcept
+{
+    switch (groupCount)
+    {
+    case 1:
+        FullSteps<1>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
+        break;
+    case 2:
+        FullSteps<2>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
+        break;
+    case 3:
+        FullSteps<3>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
+        break;
+    case 4:
+        FullSteps<4>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
+        break;
+    case 5:
+        FullSteps<5>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
+        break;
+    case 6:
+        FullSteps<6>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
+        break;
+    case 7:
+        FullSteps<7>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
+        break;
+    default:
+        FullSteps<kGroups>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
+        break;
+    }
+}
+
+} // namespace
+
 KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, double* mid,
                                           double* side, int frames) noexcept
 {
@@ -290,35 +413,28 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
             ramps[g].LoadFrom(groups[g]);
         }
     }
+    bool anyRamping = false;
+    for (int g = 0; g < groupCount; ++g)
+    {
+        anyRamping = anyRamping || ramping[g];
+    }
+    const ChainLanes lanes{a1, a2, b0, b1, b2, w1, w2, offset, previous, ramps, ramping};
     const int outGroup = lastSlot / kBandsPerGroup;
     const int outLane = 2 * (lastSlot % kBandsPerGroup);
     const int steps = frames + lastSlot;
     for (int t = 0; t < steps; ++t)
     {
+        if (t == lastSlot && t < frames)
+        {
+            // Every slot holds a real frame from here to the last frame.
+            FullSteps(lanes, groupCount, anyRamping, lastSlot, mid, side, t, frames);
+            t = frames - 1;
+            continue;
+        }
         const double m = t < frames ? mid[t] : 0.0;
         const double s = t < frames ? side[t] : 0.0;
         const Lanes head = Lanes{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, m, s};
         Lanes current[kGroups];
-        // Every slot holds a real frame except while the wavefront fills and drains.
-        if (t >= lastSlot && t < frames)
-        {
-            for (int g = 0; g < groupCount; ++g)
-            {
-                if (ramping[g])
-                {
-                    ramps[g].Next(AllLanes(), a1[g], a2[g], b0[g], b1[g], b2[g]);
-                }
-                const Lanes below = g == 0 ? head : previous[g - 1];
-                const Lanes x =
-                    __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
-                offset[g] = -offset[g];
-                const Lanes w = x - a1[g] * w1[g] - a2[g] * w2[g] + offset[g];
-                current[g] = b0[g] * w + b1[g] * w1[g] + b2[g] * w2[g];
-                w2[g] = w1[g];
-                w1[g] = w;
-            }
-        }
-        else
         {
             const Lanes now = Broadcast(t);
             const Lanes frameCount = Broadcast(frames);
