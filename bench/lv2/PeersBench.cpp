@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -26,6 +27,7 @@ namespace
 
 constexpr double kSampleRateHz = 48000.0;
 constexpr uint32_t kBlockSizes[] = {32, 64, 128, 512, 1024};
+constexpr int kRounds = 3;
 constexpr uint32_t kMaxBlockFrames = 1024;
 constexpr uint32_t kNoiseFrames = 48000 * 4;
 constexpr double kBoostDb = 3.0;
@@ -152,8 +154,9 @@ public:
             }
             const double block = std::stod(run.run_name.args);
             const double audioSeconds = static_cast<double>(run.iterations) * block / kSampleRateHz;
-            speeds_[{run.run_name.function_name, static_cast<uint32_t>(block)}] =
-                audioSeconds / run.cpu_accumulated_time;
+            // The best of the repetitions: a shared machine only ever slows a run down.
+            double& speed = speeds_[{run.run_name.function_name, static_cast<uint32_t>(block)}];
+            speed = std::max(speed, audioSeconds / run.cpu_accumulated_time);
         }
     }
 
@@ -209,19 +212,29 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     lv2host::World world;
     const std::vector<Contender> contenders = Contenders();
+    std::vector<const Contender*> installed;
     for (const Contender& c : contenders)
     {
-        if (!world.FindPlugin(c.uri))
+        if (world.FindPlugin(c.uri))
         {
-            std::fprintf(stderr, "not installed, left out: %s\n", c.uri.c_str());
+            installed.push_back(&c);
             continue;
         }
-        auto* benchmark = benchmark::RegisterBenchmark(c.label.c_str(), RunPlugin, &world, &c);
+        std::fprintf(stderr, "not installed, left out: %s\n", c.uri.c_str());
+    }
+    // Block size by block size, every contender in turn, three times over: the cases compared
+    // in one row run close together in time, whatever else the machine does meanwhile.
+    for (int round = 0; round < kRounds; ++round)
+    {
         for (const uint32_t block : kBlockSizes)
         {
-            benchmark->Arg(block);
+            for (const Contender* c : installed)
+            {
+                benchmark::RegisterBenchmark(c->label.c_str(), RunPlugin, &world, c)
+                    ->Arg(block)
+                    ->MinTime(0.2);
+            }
         }
-        benchmark->MinTime(0.5);
     }
     SummaryReporter reporter(contenders);
     benchmark::RunSpecifiedBenchmarks(&reporter);
