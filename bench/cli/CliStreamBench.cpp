@@ -3,6 +3,8 @@
 // folder that is removed afterwards. Reports the tool's peak memory (max RSS of the child) and
 // its speed as a multiple of real time.
 
+#include "tests/support/TestNoise.h"
+
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -44,15 +46,14 @@ public:
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
         SNDFILE* file = sf_open(Input().c_str(), SFM_WRITE, &info);
         std::vector<float> block(2 * 4800);
-        unsigned seed = 1;
+        TestNoise source(1);
         double phase = 0.0;
         const long total = static_cast<long>(StreamSeconds() * kRateHz);
         for (long done = 0; done < total; done += 4800)
         {
             for (int j = 0; j < 4800; ++j)
             {
-                seed = seed * 1664525u + 1013904223u;
-                const float noise = (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f) * 0.3f;
+                const float noise = static_cast<float>(source.Next() * 0.3);
                 phase += 2.0 * M_PI * 440.0 / kRateHz;
                 block[2 * j] = noise + static_cast<float>(0.3 * std::sin(phase));
                 block[2 * j + 1] = noise - static_cast<float>(0.3 * std::sin(phase));

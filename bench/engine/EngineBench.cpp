@@ -2,6 +2,7 @@
 // processed per CPU second.
 
 #include "engine/AudioPlugin.h"
+#include "tests/support/TestNoise.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,13 +21,11 @@ struct Material
 
     explicit Material(int frames)
     {
-        unsigned state = 12345u;
+        TestNoise noise(12345u);
         for (int j = 0; j < frames; ++j)
         {
-            state = state * 1664525u + 1013904223u;
-            left.push_back((static_cast<double>(state >> 8) / (1 << 24) - 0.5) * 0.5);
-            state = state * 1664525u + 1013904223u;
-            right.push_back((static_cast<double>(state >> 8) / (1 << 24) - 0.5) * 0.5);
+            left.push_back(noise.Next() * 0.5);
+            right.push_back(noise.Next() * 0.5);
         }
     }
 };

@@ -4,6 +4,7 @@
 
 #include "tests/support/CommandRunner.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TestNoise.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -63,12 +64,11 @@ protected:
         SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
         EXPECT_NE(file, nullptr);
         std::vector<float> samples;
-        unsigned seed = 7;
+        TestNoise source(7);
         double phase = 0.0;
         for (int j = 0; j < 2 * rateHz; ++j)
         {
-            seed = seed * 1664525u + 1013904223u;
-            const double noise = (static_cast<double>(seed >> 8) / (1 << 24) - 0.5) * 0.4;
+            const double noise = source.Next() * 0.4;
             phase += 2.0 * M_PI * (50.0 + 0.4 * rateHz * j / (2.0 * rateHz)) / rateHz;
             samples.push_back(static_cast<float>(noise + 0.3 * std::sin(phase)));
             samples.push_back(static_cast<float>(noise - 0.3 * std::sin(phase)));

@@ -1,4 +1,5 @@
 #include "engine/AudioPlugin.h"
+#include "tests/support/TestNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,11 @@ struct Stereo
 Stereo Noise(int frames, unsigned seed = 1)
 {
     Stereo s;
-    unsigned state = seed;
+    TestNoise noise(seed);
     for (int j = 0; j < frames; ++j)
     {
-        state = state * 1664525u + 1013904223u;
-        s.left.push_back((static_cast<double>(state >> 8) / (1 << 24) - 0.5) * 0.8);
-        state = state * 1664525u + 1013904223u;
-        s.right.push_back((static_cast<double>(state >> 8) / (1 << 24) - 0.5) * 0.4);
+        s.left.push_back(noise.Next() * 0.8);
+        s.right.push_back(noise.Next() * 0.4);
     }
     return s;
 }

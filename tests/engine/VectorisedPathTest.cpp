@@ -4,6 +4,7 @@
 // bits of a 24-bit file.
 
 #include "engine/AudioPlugin.h"
+#include "tests/support/TestNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -75,12 +76,7 @@ TEST_P(VectorisedPath, MatchesTheReference)
     const Scenario& scenario = GetParam();
     auto fast = Engine(scenario, false);
     auto reference = Engine(scenario, true);
-    unsigned seed = 99;
-    auto next = [&seed]
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return (static_cast<double>(seed >> 8) / (1 << 24) - 0.5);
-    };
+    TestNoise noise(99);
     int blockIndex = 0;
     for (int frames : {0, 1, 127, 128, 129, 4097, 129, 1, 2000})
     {
@@ -88,8 +84,8 @@ TEST_P(VectorisedPath, MatchesTheReference)
         std::vector<double> right(static_cast<size_t>(frames));
         for (int j = 0; j < frames; ++j)
         {
-            left[j] = next();
-            right[j] = next() * 0.5;
+            left[j] = noise.Next();
+            right[j] = noise.Next() * 0.5;
         }
         std::vector<double> left2 = left;
         std::vector<double> right2 = right;

@@ -8,6 +8,7 @@
 #include "controls/ICairoFlatKnob.h"
 #include "graphics/IGraphicsOffscreen.h"
 #include "plugin/VantorKestrune.h"
+#include "tests/support/TestNoise.h"
 
 #include <atomic>
 #include <chrono>
@@ -27,12 +28,11 @@ struct TestSignal
         : left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames)),
           outLeft(static_cast<size_t>(frames)), outRight(static_cast<size_t>(frames))
     {
-        unsigned noise = 12345u;
+        TestNoise noise(12345u);
         for (int i = 0; i < frames; ++i)
         {
             const double t = i / kRateHz;
-            noise = noise * 1664525u + 1013904223u;
-            const double n = static_cast<double>(noise >> 8) / static_cast<double>(1u << 24) - 0.5;
+            const double n = noise.Next();
             const double tone = 0.3 * std::sin(2.0 * M_PI * 110.0 * t) +
                                 0.2 * std::sin(2.0 * M_PI * 1250.0 * t) +
                                 0.1 * std::sin(2.0 * M_PI * 9000.0 * t);
