@@ -28,23 +28,23 @@ public:
         digital.Clear();
         const double pi = 3.141592653589793238462643383279502884;
         const double widthOmega = 2.0 * pi * widthFreq;
-        m_lowerOmega = 2.0 * pi * centerFreq - widthOmega / 2.0;
-        m_upperOmega = m_lowerOmega + widthOmega;
-        if (m_lowerOmega < 1e-8)
+        lowerOmega_ = 2.0 * pi * centerFreq - widthOmega / 2.0;
+        upperOmega_ = lowerOmega_ + widthOmega;
+        if (lowerOmega_ < 1e-8)
         {
-            m_lowerOmega = 1e-8;
+            lowerOmega_ = 1e-8;
         }
-        if (m_upperOmega > pi - 1e-8)
+        if (upperOmega_ > pi - 1e-8)
         {
-            m_upperOmega = pi - 1e-8;
+            upperOmega_ = pi - 1e-8;
         }
-        m_a = std::cos((m_upperOmega + m_lowerOmega) * 0.5) /
-              std::cos((m_upperOmega - m_lowerOmega) * 0.5);
-        m_b = 1.0 / std::tan((m_upperOmega - m_lowerOmega) * 0.5);
-        m_a2 = m_a * m_a;
-        m_b2 = m_b * m_b;
-        m_ab = m_a * m_b;
-        m_ab2 = 2.0 * m_ab;
+        a_ = std::cos((upperOmega_ + lowerOmega_) * 0.5) /
+             std::cos((upperOmega_ - lowerOmega_) * 0.5);
+        b_ = 1.0 / std::tan((upperOmega_ - lowerOmega_) * 0.5);
+        a2_ = a_ * a_;
+        b2_ = b_ * b_;
+        ab_ = a_ * b_;
+        ab2_ = 2.0 * ab_;
 
         for (int i = 0; i < analog.SectionCount(); ++i)
         {
@@ -62,11 +62,10 @@ public:
             }
         }
         const double analogW = analog.normalW;
-        digital.normalW = 2.0 * std::atan(std::sqrt(std::tan((m_upperOmega + analogW) * 0.5) *
-                                                    std::tan((m_lowerOmega + analogW) * 0.5)));
+        digital.normalW = 2.0 * std::atan(std::sqrt(std::tan((upperOmega_ + analogW) * 0.5) *
+                                                    std::tan((lowerOmega_ + analogW) * 0.5)));
         digital.normalGain = analog.normalGain;
     }
-
 
 private:
     struct RootPair
@@ -81,22 +80,22 @@ private:
         {
             return {Complex(-1.0, 0.0), Complex(1.0, 0.0)};
         }
-        const double k = m_b2 * (m_a2 - 1.0);
+        const double k = b2_ * (a2_ - 1.0);
         c = (1.0 + c) / (1.0 - c);
         const Complex v =
             std::sqrt(4.0 * (k + 1.0) * c * c + 8.0 * (k - 1.0) * c + 4.0 * (k + 1.0));
-        const Complex d = 2.0 * (m_b - 1.0) * c + 2.0 * (1.0 + m_b);
-        return {(m_ab2 * c + m_ab2 - v) / d, (m_ab2 * c + m_ab2 + v) / d};
+        const Complex d = 2.0 * (b_ - 1.0) * c + 2.0 * (1.0 + b_);
+        return {(ab2_ * c + ab2_ - v) / d, (ab2_ * c + ab2_ + v) / d};
     }
 
-    double m_lowerOmega = 0.0;
-    double m_upperOmega = 0.0;
-    double m_a = 0.0;
-    double m_b = 0.0;
-    double m_a2 = 0.0;
-    double m_b2 = 0.0;
-    double m_ab = 0.0;
-    double m_ab2 = 0.0;
+    double lowerOmega_ = 0.0;
+    double upperOmega_ = 0.0;
+    double a_ = 0.0;
+    double b_ = 0.0;
+    double a2_ = 0.0;
+    double b2_ = 0.0;
+    double ab_ = 0.0;
+    double ab2_ = 0.0;
 };
 
 namespace Butterworth
@@ -109,32 +108,32 @@ template <int MaxOrder> class AnalogLowPass
 public:
     void Design(int order)
     {
-        if (order == m_cachedOrder)
+        if (order == cachedOrder_)
         {
             return;
         }
-        m_cachedOrder = order;
-        m_layout.Clear();
+        cachedOrder_ = order;
+        layout_.Clear();
         const double pi = 3.141592653589793238462643383279502884;
         for (int i = 0; i < order / 2; ++i)
         {
             const double theta = pi / 2.0 + (2 * i + 1) * pi / (2.0 * order);
-            m_layout.AddConjugatePairs(Complex(std::cos(theta), std::sin(theta)), InfinityRoot());
+            layout_.AddConjugatePairs(Complex(std::cos(theta), std::sin(theta)), InfinityRoot());
         }
         if (order % 2 == 1)
         {
-            m_layout.AddSinglePole(Complex(-1.0, 0.0), InfinityRoot());
+            layout_.AddSinglePole(Complex(-1.0, 0.0), InfinityRoot());
         }
-        m_layout.normalW = 0.0;
-        m_layout.normalGain = 1.0;
+        layout_.normalW = 0.0;
+        layout_.normalGain = 1.0;
     }
 
-    int CachedOrder() const { return m_cachedOrder; }
-    const PoleZeroLayout<MaxOrder>& Layout() const { return m_layout; }
+    int CachedOrder() const { return cachedOrder_; }
+    const PoleZeroLayout<MaxOrder>& Layout() const { return layout_; }
 
 private:
-    int m_cachedOrder = -1;
-    PoleZeroLayout<MaxOrder> m_layout;
+    int cachedOrder_ = -1;
+    PoleZeroLayout<MaxOrder> layout_;
 };
 
 namespace Design
@@ -174,26 +173,25 @@ public:
     void Apply(const FilterParams& params)
     {
         const double sampleRateHz = params[kPositionSampleRate];
-        m_prototype.Design(OrderFromParam(params[kPositionOrder], MaxOrder));
+        prototype_.Design(OrderFromParam(params[kPositionOrder], MaxOrder));
         BandPassTransform(params[kPositionCenterFrequency] / sampleRateHz,
-                          params[kPositionBandwidth] / sampleRateHz, m_prototype.Layout(),
-                          m_digital);
-        m_cascade.Realise(m_digital);
+                          params[kPositionBandwidth] / sampleRateHz, prototype_.Layout(), digital_);
+        cascade_.Realise(digital_);
     }
 
-    int SectionCount() const { return m_cascade.SectionCount(); }
-    const BiquadCoefficients* Sections() const { return m_cascade.Sections(); }
-    const SectionCascade<MaxOrder>& Cascade() const { return m_cascade; }
-    const PoleZeroLayout<2 * MaxOrder>& DigitalLayout() const { return m_digital; }
-    const AnalogLowPass<MaxOrder>& Prototype() const { return m_prototype; }
+    int SectionCount() const { return cascade_.SectionCount(); }
+    const BiquadCoefficients* Sections() const { return cascade_.Sections(); }
+    const SectionCascade<MaxOrder>& Cascade() const { return cascade_; }
+    const PoleZeroLayout<2 * MaxOrder>& DigitalLayout() const { return digital_; }
+    const AnalogLowPass<MaxOrder>& Prototype() const { return prototype_; }
 
-    std::vector<PoleZeroSection> PoleZeroSections() const { return CopySections(m_digital); }
-    Complex Response(double normalisedFreq) const { return m_cascade.Response(normalisedFreq); }
+    std::vector<PoleZeroSection> PoleZeroSections() const { return CopySections(digital_); }
+    Complex Response(double normalisedFreq) const { return cascade_.Response(normalisedFreq); }
 
 private:
-    AnalogLowPass<MaxOrder> m_prototype;
-    PoleZeroLayout<2 * MaxOrder> m_digital;
-    SectionCascade<MaxOrder> m_cascade;
+    AnalogLowPass<MaxOrder> prototype_;
+    PoleZeroLayout<2 * MaxOrder> digital_;
+    SectionCascade<MaxOrder> cascade_;
 };
 
 } // namespace Design

@@ -58,10 +58,10 @@ template <int MaxSections> class SectionCascade
 public:
     static constexpr int kMaxSections = MaxSections;
 
-    int SectionCount() const { return m_sectionCount; }
+    int SectionCount() const { return sectionCount_; }
     static constexpr int Capacity() { return MaxSections; }
-    const BiquadCoefficients* Sections() const { return m_sections.data(); }
-    const BiquadCoefficients& Section(int index) const { return m_sections[index]; }
+    const BiquadCoefficients* Sections() const { return sections_.data(); }
+    const BiquadCoefficients& Section(int index) const { return sections_[index]; }
 
     // Realises a digital layout: one section per layout entry, then the first section's
     // numerator is scaled so that |H| equals the layout's gain at its normalisation frequency.
@@ -76,10 +76,10 @@ public:
         {
             count = MaxSections;
         }
-        m_sectionCount = count;
+        sectionCount_ = count;
         for (int k = 0; k < count; ++k)
         {
-            m_sections[k] = SectionFromRoots(layout.Section(k));
+            sections_[k] = SectionFromRoots(layout.Section(k));
         }
         if (count == 0)
         {
@@ -87,9 +87,9 @@ public:
         }
         const double twoPi = 2.0 * 3.141592653589793238462643383279502884;
         const double scale = layout.normalGain / std::abs(Response(layout.normalW / twoPi));
-        m_sections[0].b0 *= scale;
-        m_sections[0].b1 *= scale;
-        m_sections[0].b2 *= scale;
+        sections_[0].b0 *= scale;
+        sections_[0].b1 *= scale;
+        sections_[0].b2 *= scale;
     }
 
     // H(e^{i 2 pi f}) as the product of all numerators over the product of all denominators.
@@ -98,17 +98,17 @@ public:
         const UnitCirclePoint z(normalisedFreq);
         Complex numerator(1.0, 0.0);
         Complex denominator(1.0, 0.0);
-        for (int k = 0; k < m_sectionCount; ++k)
+        for (int k = 0; k < sectionCount_; ++k)
         {
-            numerator *= m_sections[k].Numerator(z.zInv1, z.zInv2);
-            denominator *= m_sections[k].Denominator(z.zInv1, z.zInv2);
+            numerator *= sections_[k].Numerator(z.zInv1, z.zInv2);
+            denominator *= sections_[k].Denominator(z.zInv1, z.zInv2);
         }
         return numerator / denominator;
     }
 
 private:
-    int m_sectionCount = 0;
-    std::array<BiquadCoefficients, MaxSections> m_sections{};
+    int sectionCount_ = 0;
+    std::array<BiquadCoefficients, MaxSections> sections_{};
 };
 
 // Copies of the first (poles + 1) / 2 sections of a layout.

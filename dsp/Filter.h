@@ -57,7 +57,7 @@ public:
     // Process. Allocates nothing.
     void SetParams(const FilterParams& params)
     {
-        m_params = params;
+        params_ = params;
         ApplyParams(params);
     }
 
@@ -69,19 +69,19 @@ public:
         {
             if (GetParamInfo(position).kind == kind)
             {
-                m_params[position] = value;
-                ApplyParams(m_params);
+                params_[position] = value;
+                ApplyParams(params_);
                 return;
             }
         }
     }
 
-    const FilterParams& GetParams() const { return m_params; }
+    const FilterParams& GetParams() const { return params_; }
 
 protected:
     virtual void ApplyParams(const FilterParams& params) = 0;
 
-    FilterParams m_params{};
+    FilterParams params_{};
 };
 
 // Implements the design-facing part of the interface around one Design object.
@@ -103,20 +103,20 @@ public:
 
     std::vector<PoleZeroSection> PoleZeroSections() const override
     {
-        return m_design.PoleZeroSections();
+        return design_.PoleZeroSections();
     }
 
     Complex Response(double normalisedFreq) const override
     {
-        return m_design.Response(normalisedFreq);
+        return design_.Response(normalisedFreq);
     }
 
-    const Design& GetDesign() const { return m_design; }
+    const Design& GetDesign() const { return design_; }
 
 protected:
-    void ApplyParams(const FilterParams& params) override { m_design.Apply(params); }
+    void ApplyParams(const FilterParams& params) override { design_.Apply(params); }
 
-    Design m_design;
+    Design design_;
 };
 
 // A design with per-channel Direct Form II states, redesigned at once on every change.
@@ -128,7 +128,7 @@ public:
 
     void ResetState() noexcept override
     {
-        for (auto& channel : m_channels)
+        for (auto& channel : channels_)
         {
             channel.Reset();
         }
@@ -144,7 +144,7 @@ public:
     bool StateFinite() const noexcept
     {
         double sum = 0.0;
-        for (const auto& channel : m_channels)
+        for (const auto& channel : channels_)
         {
             sum += channel.Sum();
         }
@@ -163,12 +163,12 @@ protected:
     template <typename Sample>
     void ProcessFrames(int begin, int end, Sample* const* channels) noexcept
     {
-        const int sectionCount = this->m_design.SectionCount();
+        const int sectionCount = this->design_.SectionCount();
         if (sectionCount <= 0 || begin >= end || channels == nullptr)
         {
             return;
         }
-        const BiquadCoefficients* sections = this->m_design.Sections();
+        const BiquadCoefficients* sections = this->design_.Sections();
         if constexpr (Channels == 2)
         {
             if (channels[0] != nullptr && channels[1] != nullptr && channels[0] != channels[1])
@@ -184,7 +184,7 @@ protected:
             {
                 continue;
             }
-            ChannelStateType& state = m_channels[c];
+            ChannelStateType& state = channels_[c];
             double offset = state.denormalOffset;
             for (int i = begin; i < end; ++i)
             {
@@ -206,8 +206,8 @@ protected:
     void ProcessChannelPair(int begin, int end, Sample* const* channels,
                             const BiquadCoefficients* sections, int sectionCount) noexcept
     {
-        ChannelStateType& state0 = m_channels[0];
-        ChannelStateType& state1 = m_channels[1];
+        ChannelStateType& state0 = channels_[0];
+        ChannelStateType& state1 = channels_[1];
         Sample* samples0 = channels[0];
         Sample* samples1 = channels[1];
         double offset0 = state0.denormalOffset;
@@ -230,7 +230,7 @@ protected:
         state1.denormalOffset = offset1;
     }
 
-    std::array<ChannelStateType, Channels> m_channels{};
+    std::array<ChannelStateType, Channels> channels_{};
 };
 
 // A single-section design whose parameter changes ramp on a straight line over 128 samples,
@@ -255,20 +255,20 @@ public:
     }
 
     // Ramp samples still to go; -1 before the first SetParams.
-    int RemainingTransitionSamples() const { return m_remainingSamples; }
+    int RemainingTransitionSamples() const { return remainingSamples_; }
     // Parameters the ramp has reached.
-    const FilterParams& TransitionParams() const { return m_transitionParams; }
+    const FilterParams& TransitionParams() const { return transitionParams_; }
 
     // Per-sample step of every parameter over the rest of the ramp (zero when no ramp runs):
     // the step the next Process takes.
     FilterParams TransitionStep() const noexcept
     {
         FilterParams step{};
-        if (m_remainingSamples > 0)
+        if (remainingSamples_ > 0)
         {
             for (int k = 0; k < Design::kParamCount; ++k)
             {
-                step[k] = (this->m_params[k] - m_transitionParams[k]) / m_remainingSamples;
+                step[k] = (this->params_[k] - transitionParams_[k]) / remainingSamples_;
             }
         }
         return step;
@@ -279,7 +279,7 @@ public:
     // from TransitionParams and TransitionStep.
     void AdvanceTransition(int sampleCount) noexcept
     {
-        const int rampSamples = std::min(sampleCount, m_remainingSamples);
+        const int rampSamples = std::min(sampleCount, remainingSamples_);
         if (rampSamples <= 0)
         {
             return;
@@ -300,24 +300,24 @@ public:
     // new ones).
     void FinishTransition() noexcept
     {
-        if (m_remainingSamples > 0)
+        if (remainingSamples_ > 0)
         {
-            m_remainingSamples = 0;
-            m_transitionParams = this->m_params;
+            remainingSamples_ = 0;
+            transitionParams_ = this->params_;
         }
     }
 
 protected:
     void ApplyParams(const FilterParams& params) override
     {
-        if (m_remainingSamples < 0)
+        if (remainingSamples_ < 0)
         {
-            m_remainingSamples = 0;
-            m_transitionParams = params;
+            remainingSamples_ = 0;
+            transitionParams_ = params;
         }
         else
         {
-            m_remainingSamples = m_transitionLength;
+            remainingSamples_ = transitionLength_;
         }
         Base::ApplyParams(params);
     }
@@ -330,7 +330,7 @@ private:
         {
             return;
         }
-        const int rampSamples = std::min(sampleCount, m_remainingSamples);
+        const int rampSamples = std::min(sampleCount, remainingSamples_);
         if (rampSamples > 0)
         {
             Ramp(rampSamples, channels);
@@ -352,18 +352,18 @@ private:
     {
         for (int k = 0; k < Design::kParamCount; ++k)
         {
-            m_transitionParams[k] += step[k];
+            transitionParams_[k] += step[k];
         }
     }
 
     // Counts rampSamples off the ramp; a ramp run to its end stands exactly on the target.
     void FinishRampSamples(int rampSamples) noexcept
     {
-        const bool finished = rampSamples == m_remainingSamples;
-        m_remainingSamples -= rampSamples;
+        const bool finished = rampSamples == remainingSamples_;
+        remainingSamples_ -= rampSamples;
         if (finished)
         {
-            m_transitionParams = this->m_params;
+            transitionParams_ = this->params_;
         }
     }
 
@@ -377,14 +377,14 @@ private:
         {
             // Parameters set again to what they were (or too close to take a step): every sample
             // of the ramp has the same section, designed once.
-            Design::DesignSection(m_transitionParams, m_sectionCache, m_transitionSection);
+            Design::DesignSection(transitionParams_, sectionCache_, transitionSection_);
         }
         for (int i = 0; i < rampSamples; ++i)
         {
             if (moving)
             {
                 TakeStep(step);
-                Design::DesignSection(m_transitionParams, m_sectionCache, m_transitionSection);
+                Design::DesignSection(transitionParams_, sectionCache_, transitionSection_);
             }
             for (int c = 0; c < Channels; ++c)
             {
@@ -400,17 +400,17 @@ private:
         {
             return;
         }
-        auto& state = this->m_channels[channel];
+        auto& state = this->channels_[channel];
         state.denormalOffset = -state.denormalOffset;
         samples[index] = static_cast<Sample>(
-            state.sections[0].Step(samples[index], m_transitionSection, state.denormalOffset));
+            state.sections[0].Step(samples[index], transitionSection_, state.denormalOffset));
     }
 
-    FilterParams m_transitionParams{};
-    BiquadCoefficients m_transitionSection{};
-    typename Design::SectionCache m_sectionCache{};
-    int m_transitionLength = kTransitionSamples;
-    int m_remainingSamples = -1;
+    FilterParams transitionParams_{};
+    BiquadCoefficients transitionSection_{};
+    typename Design::SectionCache sectionCache_{};
+    int transitionLength_ = kTransitionSamples;
+    int remainingSamples_ = -1;
 };
 
 } // namespace Dsp

@@ -237,32 +237,32 @@ template <int MaxOrder> class AnalogLowPass
 public:
     void Design(int order)
     {
-        if (order == m_cachedOrder)
+        if (order == cachedOrder_)
         {
             return;
         }
         std::array<Complex, MaxOrder> poles{};
         PrototypePoles<MaxOrder>(order, poles.data());
-        m_cachedOrder = order;
-        m_layout.Clear();
+        cachedOrder_ = order;
+        layout_.Clear();
         for (int i = 0; i < order / 2; ++i)
         {
-            m_layout.AddConjugatePairs(poles[i], InfinityRoot());
+            layout_.AddConjugatePairs(poles[i], InfinityRoot());
         }
         if (order % 2 == 1)
         {
-            m_layout.AddSinglePole(Complex(poles[order / 2].real(), 0.0), InfinityRoot());
+            layout_.AddSinglePole(Complex(poles[order / 2].real(), 0.0), InfinityRoot());
         }
-        m_layout.normalW = 0.0;
-        m_layout.normalGain = 1.0;
+        layout_.normalW = 0.0;
+        layout_.normalGain = 1.0;
     }
 
-    int CachedOrder() const { return m_cachedOrder; }
-    const PoleZeroLayout<MaxOrder>& Layout() const { return m_layout; }
+    int CachedOrder() const { return cachedOrder_; }
+    const PoleZeroLayout<MaxOrder>& Layout() const { return layout_; }
 
 private:
-    int m_cachedOrder = -1;
-    PoleZeroLayout<MaxOrder> m_layout;
+    int cachedOrder_ = -1;
+    PoleZeroLayout<MaxOrder> layout_;
 };
 
 namespace Design
@@ -297,25 +297,25 @@ public:
 
     void Apply(const FilterParams& params)
     {
-        m_prototype.Design(OrderFromParam(params[kPositionOrder], MaxOrder));
+        prototype_.Design(OrderFromParam(params[kPositionOrder], MaxOrder));
         LowPassTransform(params[kPositionCutoffFrequency] / params[kPositionSampleRate],
-                         m_prototype.Layout(), m_digital);
-        m_cascade.Realise(m_digital);
+                         prototype_.Layout(), digital_);
+        cascade_.Realise(digital_);
     }
 
-    int SectionCount() const { return m_cascade.SectionCount(); }
-    const BiquadCoefficients* Sections() const { return m_cascade.Sections(); }
-    const SectionCascade<kMaxSections>& Cascade() const { return m_cascade; }
-    const PoleZeroLayout<MaxOrder>& DigitalLayout() const { return m_digital; }
-    const AnalogLowPass<MaxOrder>& Prototype() const { return m_prototype; }
+    int SectionCount() const { return cascade_.SectionCount(); }
+    const BiquadCoefficients* Sections() const { return cascade_.Sections(); }
+    const SectionCascade<kMaxSections>& Cascade() const { return cascade_; }
+    const PoleZeroLayout<MaxOrder>& DigitalLayout() const { return digital_; }
+    const AnalogLowPass<MaxOrder>& Prototype() const { return prototype_; }
 
-    std::vector<PoleZeroSection> PoleZeroSections() const { return CopySections(m_digital); }
-    Complex Response(double normalisedFreq) const { return m_cascade.Response(normalisedFreq); }
+    std::vector<PoleZeroSection> PoleZeroSections() const { return CopySections(digital_); }
+    Complex Response(double normalisedFreq) const { return cascade_.Response(normalisedFreq); }
 
 private:
-    AnalogLowPass<MaxOrder> m_prototype;
-    PoleZeroLayout<MaxOrder> m_digital;
-    SectionCascade<kMaxSections> m_cascade;
+    AnalogLowPass<MaxOrder> prototype_;
+    PoleZeroLayout<MaxOrder> digital_;
+    SectionCascade<kMaxSections> cascade_;
 };
 
 } // namespace Design

@@ -43,8 +43,8 @@ public:
 
     void Clear()
     {
-        m_poleCount = 0;
-        m_sectionCount = 0;
+        poleCount_ = 0;
+        sectionCount_ = 0;
     }
 
     // Appends (p, conj p, z, conj z). Ignored when the layout is full.
@@ -65,10 +65,10 @@ public:
         AddSection(PoleZeroSection{{pole1, pole2}, {zero1, zero2}}, 2);
     }
 
-    int PoleCount() const { return m_poleCount; }
+    int PoleCount() const { return poleCount_; }
     static constexpr int Capacity() { return MaxPoles; }
-    int SectionCount() const { return m_sectionCount; }
-    const PoleZeroSection& Section(int index) const { return m_sections[index]; }
+    int SectionCount() const { return sectionCount_; }
+    const PoleZeroSection& Section(int index) const { return sections_[index]; }
 
     double normalW = 0.0;
     double normalGain = 1.0;
@@ -76,17 +76,17 @@ public:
 private:
     void AddSection(const PoleZeroSection& section, int poles)
     {
-        if (m_poleCount + poles > MaxPoles || m_sectionCount >= kMaxSections)
+        if (poleCount_ + poles > MaxPoles || sectionCount_ >= kMaxSections)
         {
             return;
         }
-        m_sections[m_sectionCount++] = section;
-        m_poleCount += poles;
+        sections_[sectionCount_++] = section;
+        poleCount_ += poles;
     }
 
-    int m_poleCount = 0;
-    int m_sectionCount = 0;
-    std::array<PoleZeroSection, kMaxSections> m_sections{};
+    int poleCount_ = 0;
+    int sectionCount_ = 0;
+    std::array<PoleZeroSection, kMaxSections> sections_{};
 };
 
 } // namespace Dsp

@@ -97,13 +97,13 @@ void BandShelf::DesignSection(const FilterParams& params, SectionCache& cache,
 
 void BandShelf::Apply(const FilterParams& params) noexcept
 {
-    m_section = DesignSection(params[kPositionSampleRate], params[kPositionCenterFrequency],
-                              params[kPositionGain], params[kPositionBandwidth]);
+    section_ = DesignSection(params[kPositionSampleRate], params[kPositionCenterFrequency],
+                             params[kPositionGain], params[kPositionBandwidth]);
 }
 
 std::vector<PoleZeroSection> BandShelf::PoleZeroSections() const
 {
-    const BiquadCoefficients& c = m_section;
+    const BiquadCoefficients& c = section_;
     PoleZeroSection roots;
     QuadraticRoots(c.a0, c.a1 * c.a0, c.a2 * c.a0, roots.poles[0], roots.poles[1]);
     QuadraticRoots(c.b0 * c.a0, c.b1 * c.a0, c.b2 * c.a0, roots.zeros[0], roots.zeros[1]);

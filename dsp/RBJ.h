@@ -69,17 +69,17 @@ public:
     void Apply(const FilterParams& params) noexcept;
 
     int SectionCount() const { return 1; }
-    const BiquadCoefficients* Sections() const { return &m_section; }
-    const BiquadCoefficients& Section() const { return m_section; }
+    const BiquadCoefficients* Sections() const { return &section_; }
+    const BiquadCoefficients& Section() const { return section_; }
 
     std::vector<PoleZeroSection> PoleZeroSections() const;
     Complex Response(double normalisedFreq) const
     {
-        return SectionResponse(m_section, normalisedFreq);
+        return SectionResponse(section_, normalisedFreq);
     }
 
 private:
-    BiquadCoefficients m_section{};
+    BiquadCoefficients section_{};
 };
 
 } // namespace Design

@@ -14,7 +14,7 @@ class ShelfFilter final
     : public Dsp::SmoothedFilterDesign<Dsp::RBJ::Design::BandShelf, 2, Dsp::DirectFormII>
 {
 public:
-    auto& ChannelStates() noexcept { return m_channels; }
+    auto& ChannelStates() noexcept { return channels_; }
     bool Ramping() const noexcept { return RemainingTransitionSamples() > 0; }
     // A ramp that moves nothing but the gain: the vectorised chain runs it.
     bool RampsGainOnly() const noexcept
@@ -42,7 +42,7 @@ class BandPassFilter final
     : public Dsp::FilterDesign<Dsp::Butterworth::Design::BandPass<4>, 2, Dsp::DirectFormII>
 {
 public:
-    auto& ChannelStates() noexcept { return m_channels; }
+    auto& ChannelStates() noexcept { return channels_; }
 };
 
 constexpr int kBandPassOrder = 4;

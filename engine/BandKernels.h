@@ -3,7 +3,8 @@
 // Vectorised inner loops of the engine. The bands' filters are run with several bands and both
 // channels side by side in one register, each lane doing exactly the arithmetic of the filter
 // library's Direct Form II step in the same order, so the results are identical sample for
-// sample to running the filters one by one.
+// sample to running the filters one by one. The one exception is the sections of a gain ramp,
+// which the kernel designs its own faster way (see ShelfRampLanes).
 //
 // Lane layout: a group holds kBandsPerGroup bands; lane 2 * (band % kBandsPerGroup) + channel,
 // channel 0 the mid and channel 1 the side signal.

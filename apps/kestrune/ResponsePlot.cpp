@@ -48,36 +48,36 @@ public:
         ResourceBytes bytes;
         if (!FindModuleResource(nullptr, kFontTitilliumLabels, kResourceTypeRawData, bytes))
             return;
-        if (FT_Init_FreeType(&library) != 0)
+        if (FT_Init_FreeType(&library_) != 0)
             return;
-        if (FT_New_Memory_Face(library, bytes.data, static_cast<FT_Long>(bytes.size), 0, &face) !=
+        if (FT_New_Memory_Face(library_, bytes.data, static_cast<FT_Long>(bytes.size), 0, &face_) !=
             0)
             return;
-        fontFace = cairo_ft_font_face_create_for_ft_face(face, 0);
+        fontFace_ = cairo_ft_font_face_create_for_ft_face(face_, 0);
     }
     ~EditorFont()
     {
-        if (fontFace)
-            cairo_font_face_destroy(fontFace);
-        if (face)
-            FT_Done_Face(face);
-        if (library)
-            FT_Done_FreeType(library);
+        if (fontFace_)
+            cairo_font_face_destroy(fontFace_);
+        if (face_)
+            FT_Done_Face(face_);
+        if (library_)
+            FT_Done_FreeType(library_);
     }
     EditorFont(const EditorFont&) = delete;
     EditorFont& operator=(const EditorFont&) = delete;
 
     void Use(cairo_t* cr, double size) const
     {
-        if (fontFace)
-            cairo_set_font_face(cr, fontFace);
+        if (fontFace_)
+            cairo_set_font_face(cr, fontFace_);
         cairo_set_font_size(cr, size);
     }
 
 private:
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    cairo_font_face_t* fontFace = nullptr;
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+    cairo_font_face_t* fontFace_ = nullptr;
 };
 
 // Text whose anchor point is placed by alignment fractions (0 left/top, 0.5 centre, 1 right).

@@ -267,8 +267,8 @@ void IGraphicsWin::DestroyTooltip()
         DestroyWindow(AsWindow(tooltipWindow));
     }
     tooltipWindow = nullptr;
-    tooltipShown = false;
-    tooltipControl = -1;
+    tooltipShown_ = false;
+    tooltipControl_ = -1;
 }
 
 void IGraphicsWin::SetTooltipText(const char* text)
@@ -287,10 +287,10 @@ void IGraphicsWin::SetTooltipText(const char* text)
 
 void IGraphicsWin::ClearTooltip()
 {
-    if (tooltipShown)
+    if (tooltipShown_)
     {
         SetTooltipText("");
-        tooltipShown = false;
+        tooltipShown_ = false;
     }
 }
 
@@ -505,10 +505,10 @@ intptr_t IGraphicsWin::HandleMessage(unsigned message, uintptr_t wParam, intptr_
             track.dwFlags = TME_LEAVE;
             track.hwndTrack = hwnd;
             track.dwHoverTime = HOVER_DEFAULT;
-            if (showTooltips && mouseOverIndex != tooltipControl)
+            if (showTooltips && mouseOverIndex != tooltipControl_)
             {
-                tooltipControl = mouseOverIndex;
-                if (tooltipControl >= 0)
+                tooltipControl_ = mouseOverIndex;
+                if (tooltipControl_ >= 0)
                 {
                     track.dwFlags |= TME_HOVER;
                 }
@@ -554,15 +554,15 @@ intptr_t IGraphicsWin::HandleMessage(unsigned message, uintptr_t wParam, intptr_
     }
     case WM_MOUSEHOVER:
     {
-        const IControl* hovered = ControlAt(tooltipControl);
+        const IControl* hovered = ControlAt(tooltipControl_);
         SetTooltipText(hovered ? hovered->Tooltip().c_str() : "");
-        tooltipShown = true;
+        tooltipShown_ = true;
         return 0;
     }
     case WM_MOUSELEAVE:
         ClearTooltip();
         // Coming back onto the same control must ask for its tooltip again.
-        tooltipControl = -1;
+        tooltipControl_ = -1;
         DispatchMouseOut();
         return 0;
     default:

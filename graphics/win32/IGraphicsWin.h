@@ -38,7 +38,7 @@ public:
 
     void* EditWindow() const { return editWindow; }
     void* TooltipWindow() const { return tooltipWindow; }
-    bool TooltipShown() const { return tooltipShown; }
+    bool TooltipShown() const { return tooltipShown_; }
     const TextEntrySession& TextEntry() const { return textEntry; }
 
     // Editor windows open in this process; the window class exists while it is above 0.
@@ -67,8 +67,8 @@ private:
     void* editDefaultProc = nullptr; // the box's own WNDPROC, restored before destruction
     void* editFont = nullptr;        // HFONT of the box
     TextEntrySession textEntry;      // control, parameter and state of the open entry
-    bool tooltipShown = false;
-    int tooltipControl = -1;
+    bool tooltipShown_ = false;
+    int tooltipControl_ = -1;
     // A click's press and release reach the controls as a pair, so every begin gesture gets its
     // end: a popup menu swallows the release of the click that opened it (the click is finished
     // when the menu closes, and a release still to come goes nowhere), and a press that commits

@@ -41,7 +41,7 @@ void LICE_SysBitmap::ReleaseBitmap()
     }
     bitmap = nullptr;
     previousSelection = nullptr;
-    bits = nullptr;
+    bits_ = nullptr;
 }
 
 // Reported as a failure, never as success: a caller must not draw into a bitmap that does not
@@ -49,7 +49,7 @@ void LICE_SysBitmap::ReleaseBitmap()
 bool LICE_SysBitmap::Fail()
 {
     ReleaseBitmap();
-    geometry.Clear();
+    geometry_.Clear();
     return false;
 }
 
@@ -57,11 +57,11 @@ bool LICE_SysBitmap::Resize(int newWidth, int newHeight)
 {
     if (!deviceContext)
     {
-        geometry.Clear();
-        bits = nullptr;
+        geometry_.Clear();
+        bits_ = nullptr;
         return false;
     }
-    switch (geometry.Plan(newWidth, newHeight, bits != nullptr))
+    switch (geometry_.Plan(newWidth, newHeight, bits_ != nullptr))
     {
     case BitmapGeometry::Step::Unchanged:
         return false;
@@ -73,15 +73,15 @@ bool LICE_SysBitmap::Resize(int newWidth, int newHeight)
         break;
     }
     ReleaseBitmap();
-    if (geometry.Empty())
+    if (geometry_.Empty())
     {
         return false;
     }
 
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = geometry.RowSpan();
-    info.bmiHeader.biHeight = -geometry.RowsHeld(); // negative: rows top-down
+    info.bmiHeader.biWidth = geometry_.RowSpan();
+    info.bmiHeader.biHeight = -geometry_.RowsHeld(); // negative: rows top-down
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -97,7 +97,7 @@ bool LICE_SysBitmap::Resize(int newWidth, int newHeight)
         return Fail();
     }
     bitmap = created;
-    bits = static_cast<LICE_pixel*>(pixels);
+    bits_ = static_cast<LICE_pixel*>(pixels);
     previousSelection = SelectObject(AsDC(deviceContext), created);
     return true;
 }

@@ -17,10 +17,10 @@ public:
     LICE_SysBitmap(const LICE_SysBitmap&) = delete;
     LICE_SysBitmap& operator=(const LICE_SysBitmap&) = delete;
 
-    LICE_pixel* Bits() override { return bits; }
-    int Width() override { return geometry.Width(); }
-    int Height() override { return geometry.Height(); }
-    int RowSpan() override { return geometry.RowSpan(); }
+    LICE_pixel* Bits() override { return bits_; }
+    int Width() override { return geometry_.Width(); }
+    int Height() override { return geometry_.Height(); }
+    int RowSpan() override { return geometry_.RowSpan(); }
     bool IsFlipped() override { return false; }
     bool Resize(int newWidth, int newHeight) override;
     // The memory device context (HDC) the DIB section is selected into.
@@ -31,8 +31,8 @@ private:
     void ReleaseBitmap();
     bool Fail();
 
-    BitmapGeometry geometry;
-    LICE_pixel* bits = nullptr;
+    BitmapGeometry geometry_;
+    LICE_pixel* bits_ = nullptr;
     void* deviceContext = nullptr;     // HDC
     void* bitmap = nullptr;            // HBITMAP of the current DIB section
     void* previousSelection = nullptr; // HGDIOBJ selected before ours, restored before deletion

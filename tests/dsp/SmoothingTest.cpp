@@ -17,51 +17,51 @@ class ReferenceShelf
 public:
     void SetParams(const FilterParams& params)
     {
-        m_target = params;
-        if (m_remaining < 0)
+        target_ = params;
+        if (remaining_ < 0)
         {
-            m_remaining = 0;
-            m_transition = params;
+            remaining_ = 0;
+            transition_ = params;
         }
         else
         {
-            m_remaining = 128;
+            remaining_ = 128;
         }
-        m_main = Design(params);
+        main_ = Design(params);
     }
 
     void Process(int count, double* left, double* right)
     {
         double* channels[2] = {left, right};
-        const int ramp = std::min(count, m_remaining);
+        const int ramp = std::min(count, remaining_);
         int i = 0;
         if (ramp > 0)
         {
-            const int start = m_remaining;
-            const FilterParams from = m_transition;
+            const int start = remaining_;
+            const FilterParams from = transition_;
             for (; i < ramp; ++i)
             {
                 for (int k = 0; k < 4; ++k)
                 {
-                    m_transition[k] += (m_target[k] - from[k]) / start;
+                    transition_[k] += (target_[k] - from[k]) / start;
                 }
-                const BiquadCoefficients section = Design(m_transition);
+                const BiquadCoefficients section = Design(transition_);
                 for (int c = 0; c < 2; ++c)
                 {
                     channels[c][i] = Step(c, channels[c][i], section);
                 }
             }
-            m_remaining -= ramp;
+            remaining_ -= ramp;
             if (ramp == start)
             {
-                m_transition = m_target;
+                transition_ = target_;
             }
         }
         for (; i < count; ++i)
         {
             for (int c = 0; c < 2; ++c)
             {
-                channels[c][i] = Step(c, channels[c][i], m_main);
+                channels[c][i] = Step(c, channels[c][i], main_);
             }
         }
     }
@@ -74,16 +74,16 @@ private:
 
     double Step(int channel, double x, const BiquadCoefficients& section)
     {
-        m_offset[channel] = -m_offset[channel];
-        return m_state[channel].Step(x, section, m_offset[channel]);
+        offset_[channel] = -offset_[channel];
+        return state_[channel].Step(x, section, offset_[channel]);
     }
 
-    FilterParams m_target{};
-    FilterParams m_transition{};
-    BiquadCoefficients m_main{};
-    Dsp::DirectFormII m_state[2]{};
-    double m_offset[2] = {1e-8, 1e-8};
-    int m_remaining = -1;
+    FilterParams target_{};
+    FilterParams transition_{};
+    BiquadCoefficients main_{};
+    Dsp::DirectFormII state_[2]{};
+    double offset_[2] = {1e-8, 1e-8};
+    int remaining_ = -1;
 };
 
 struct Change
