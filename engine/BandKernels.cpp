@@ -297,16 +297,18 @@ KESTRUNE_LANE_INLINE void FullSteps(const ChainLanes& c, int lastSlot, double* m
 #pragma GCC unroll 8
         for (int g = 0; g < G; ++g)
         {
+            // A ramping group's coefficients of this sample live in registers only.
+            Lanes a1 = c.a1[g], a2 = c.a2[g], b0 = c.b0[g], b1 = c.b1[g], b2 = c.b2[g];
             if (Ramps && c.ramping[g])
             {
-                c.ramps[g].Next(AllLanes(), c.a1[g], c.a2[g], c.b0[g], c.b1[g], c.b2[g]);
+                c.ramps[g].Next(AllLanes(), a1, a2, b0, b1, b2);
             }
             const Lanes below = g == 0 ? head : previous[g - 1];
             const Lanes x = __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
             const Lanes offset =
                 __builtin_bit_cast(Lanes, __builtin_bit_cast(LaneMask, c.offset[g]) ^ sign);
-            const Lanes w = x - c.a1[g] * w1[g] - c.a2[g] * w2[g] + offset;
-            current[g] = c.b0[g] * w + c.b1[g] * w1[g] + c.b2[g] * w2[g];
+            const Lanes w = x - a1 * w1[g] - a2 * w2[g] + offset;
+            current[g] = b0 * w + b1 * w1[g] + b2 * w2[g];
             w2[g] = w1[g];
             w1[g] = w;
         }
@@ -454,29 +456,31 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
                 if (lowSlot + kBandsPerGroup - 1 <= t && t - lowSlot < frames)
                 {
                     // Every lane of the group works: the plain step, as in the full wavefront.
+                    Lanes ga1 = a1[g], ga2 = a2[g], gb0 = b0[g], gb1 = b1[g], gb2 = b2[g];
                     if (ramping[g])
                     {
-                        ramps[g].Next(AllLanes(), a1[g], a2[g], b0[g], b1[g], b2[g]);
+                        ramps[g].Next(AllLanes(), ga1, ga2, gb0, gb1, gb2);
                     }
                     const Lanes x =
                         __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
                     offset[g] = -offset[g];
-                    const Lanes w = x - a1[g] * w1[g] - a2[g] * w2[g] + offset[g];
-                    current[g] = b0[g] * w + b1[g] * w1[g] + b2[g] * w2[g];
+                    const Lanes w = x - ga1 * w1[g] - ga2 * w2[g] + offset[g];
+                    current[g] = gb0 * w + gb1 * w1[g] + gb2 * w2[g];
                     w2[g] = w1[g];
                     w1[g] = w;
                     continue;
                 }
                 const LaneMask active = (slot[g] <= now) & (now - slot[g] < frameCount);
+                Lanes ga1 = a1[g], ga2 = a2[g], gb0 = b0[g], gb1 = b1[g], gb2 = b2[g];
                 if (ramping[g])
                 {
-                    ramps[g].Next(active, a1[g], a2[g], b0[g], b1[g], b2[g]);
+                    ramps[g].Next(active, ga1, ga2, gb0, gb1, gb2);
                 }
                 const Lanes x =
                     __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
                 offset[g] = active ? -offset[g] : offset[g];
-                const Lanes w = x - a1[g] * w1[g] - a2[g] * w2[g] + offset[g];
-                current[g] = b0[g] * w + b1[g] * w1[g] + b2[g] * w2[g];
+                const Lanes w = x - ga1 * w1[g] - ga2 * w2[g] + offset[g];
+                current[g] = gb0 * w + gb1 * w1[g] + gb2 * w2[g];
                 w2[g] = active ? w1[g] : w2[g];
                 w1[g] = active ? w : w1[g];
             }
