@@ -74,7 +74,8 @@ public:
     static bool SupportedSampleRate(double sampleRateHz) noexcept;
 
     // Runs every filter through its own Process instead of the vectorised loops; the results are
-    // the same sample for sample. For tests and comparisons.
+    // the same sample for sample while no gain ramps, and within 1e-10 through ramps, whose
+    // sections the vectorised chain designs its own way. For tests and comparisons.
     void UseReferencePath(bool on) noexcept { referencePath_ = on; }
 
 protected:
