@@ -344,36 +344,21 @@ KESTRUNE_LANE_INLINE void FullSteps(const ChainLanes& c, bool ramps, int lastSlo
     }
 }
 
-KESTRUNE_LANE_INLINE void FullSteps(const ChainLanes& c, int groupCount, bool ramps, int lastSlot,
-                                    double* mid, double* side, int tBegin, int tEnd) noexcept
+// The full steps compiled for the chain's group count.
+template <int G = 1>
+KESTRUNE_LANE_INLINE void FullStepsOfGroups(const ChainLanes& c, int groupCount, bool ramps,
+                                            int lastSlot, double* mid, double* side, int tBegin,
+                                            int tEnd) noexcept
 {
-    switch (groupCount)
+    if constexpr (G < kGroups)
     {
-    case 1:
-        FullSteps<1>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
-        break;
-    case 2:
-        FullSteps<2>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
-        break;
-    case 3:
-        FullSteps<3>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
-        break;
-    case 4:
-        FullSteps<4>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
-        break;
-    case 5:
-        FullSteps<5>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
-        break;
-    case 6:
-        FullSteps<6>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
-        break;
-    case 7:
-        FullSteps<7>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
-        break;
-    default:
-        FullSteps<kGroups>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
-        break;
+        if (groupCount != G)
+        {
+            FullStepsOfGroups<G + 1>(c, groupCount, ramps, lastSlot, mid, side, tBegin, tEnd);
+            return;
+        }
     }
+    FullSteps<G>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
 }
 
 } // namespace
@@ -429,7 +414,7 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
         if (t == lastSlot && t < frames)
         {
             // Every slot holds a real frame from here to the last frame.
-            FullSteps(lanes, groupCount, anyRamping, lastSlot, mid, side, t, frames);
+            FullStepsOfGroups(lanes, groupCount, anyRamping, lastSlot, mid, side, t, frames);
             t = frames - 1;
             continue;
         }
