@@ -14,6 +14,8 @@ class ShelfFilter final
     : public Dsp::SmoothedFilterDesign<Dsp::RBJ::Design::BandShelf, 2, Dsp::DirectFormII>
 {
 public:
+    using Design = Dsp::RBJ::Design::BandShelf;
+
     auto& ChannelStates() noexcept { return channels_; }
     bool Ramping() const noexcept { return RemainingTransitionSamples() > 0; }
     // A ramp that moves nothing but the gain: the vectorised chain runs it.
@@ -32,8 +34,6 @@ public:
     }
     // A ramp whose parameters already stand on the target runs the target's own section.
     bool RampsInPlace() const noexcept { return TransitionParams() == GetParams(); }
-
-    using Design = Dsp::RBJ::Design::BandShelf;
 };
 
 // The analyser's band-pass, with its channel states open to the vectorised analyser, which

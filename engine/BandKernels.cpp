@@ -82,27 +82,20 @@ KESTRUNE_LANE_INLINE LaneMask AllLanes() noexcept
     return LaneMask{} - 1;
 }
 
-// A group's gain ramps through a block: the lanes' amplitudes and the sections that apply once
-// their ramps have run out.
+// A group's gain ramps through a block: the lanes' amplitudes and the design terms.
 struct Ramp
 {
     Lanes remaining, amplitude, amplitudeRatio, inverse, inverseRatio, alpha, negTwoCos;
-    Lanes a1, a2, b0, b1, b2;
 
-    KESTRUNE_LANE_INLINE void LoadFrom(const ShelfGroup& group) noexcept
+    KESTRUNE_LANE_INLINE void LoadFrom(const ShelfRampLanes& ramp) noexcept
     {
-        remaining = Load(group.ramp.remaining);
-        amplitude = Load(group.ramp.amplitude);
-        amplitudeRatio = Load(group.ramp.amplitudeRatio);
-        inverse = Load(group.ramp.inverseAmplitude);
-        inverseRatio = Load(group.ramp.inverseAmplitudeRatio);
-        alpha = Load(group.ramp.alpha);
-        negTwoCos = Load(group.ramp.negTwoCos);
-        a1 = Load(group.section.a1);
-        a2 = Load(group.section.a2);
-        b0 = Load(group.section.b0);
-        b1 = Load(group.section.b1);
-        b2 = Load(group.section.b2);
+        remaining = Load(ramp.remaining);
+        amplitude = Load(ramp.amplitude);
+        amplitudeRatio = Load(ramp.amplitudeRatio);
+        inverse = Load(ramp.inverseAmplitude);
+        inverseRatio = Load(ramp.inverseAmplitudeRatio);
+        alpha = Load(ramp.alpha);
+        negTwoCos = Load(ramp.negTwoCos);
     }
 
     KESTRUNE_LANE_INLINE void StoreProgress(ShelfRampLanes& ramp) const noexcept
@@ -112,11 +105,12 @@ struct Ramp
         Store(ramp.inverseAmplitude, inverse);
     }
 
-    // The coefficients of the next sample of the lanes in `working`: a ramping lane moves its
-    // amplitude on and takes the band shelf's design at it, written as the filter library
-    // writes it (a0 = 1 + alpha / A, the others divided by a0, here multiplied by 1 / a0).
-    KESTRUNE_LANE_INLINE void Next(LaneMask working, Lanes& outA1, Lanes& outA2, Lanes& outB0,
-                                   Lanes& outB1, Lanes& outB2) noexcept
+    // The coefficients come in as the group's sections and leave as the next sample's: a lane
+    // in `working` that still ramps moves its amplitude on and takes the band shelf's design at
+    // it, written as the filter library writes it (a0 = 1 + alpha / A, the others divided by
+    // a0, here multiplied by 1 / a0); the other lanes keep their section.
+    KESTRUNE_LANE_INLINE void Next(LaneMask working, Lanes& a1, Lanes& a2, Lanes& b0, Lanes& b1,
+                                   Lanes& b2) noexcept
     {
         const Lanes zero = Broadcast(0.0);
         const Lanes one = Broadcast(1.0);
@@ -128,11 +122,11 @@ struct Ramp
         const Lanes alphaTimesA = alpha * amplitude;
         const Lanes scale = one / (one + alphaOverA);
         const Lanes cosTerm = negTwoCos * scale;
-        outA1 = ramping ? cosTerm : a1;
-        outA2 = ramping ? (one - alphaOverA) * scale : a2;
-        outB0 = ramping ? (one + alphaTimesA) * scale : b0;
-        outB1 = ramping ? cosTerm : b1;
-        outB2 = ramping ? (one - alphaTimesA) * scale : b2;
+        a1 = ramping ? cosTerm : a1;
+        a2 = ramping ? (one - alphaOverA) * scale : a2;
+        b0 = ramping ? (one + alphaTimesA) * scale : b0;
+        b1 = ramping ? cosTerm : b1;
+        b2 = ramping ? (one - alphaTimesA) * scale : b2;
     }
 };
 
@@ -187,10 +181,12 @@ ShelfRamp ShelfRampAt(const ShelfGroup& group, int slot) noexcept
 void DesignRampSections(ShelfGroup& group, int samples, SectionLanes* sections) noexcept
 {
     Ramp ramp;
-    ramp.LoadFrom(group);
+    ramp.LoadFrom(group.ramp);
     for (int i = 0; i < samples; ++i)
     {
-        Lanes a1, a2, b0, b1, b2;
+        Lanes a1 = Load(group.section.a1), a2 = Load(group.section.a2);
+        Lanes b0 = Load(group.section.b0), b1 = Load(group.section.b1);
+        Lanes b2 = Load(group.section.b2);
         ramp.Next(AllLanes(), a1, a2, b0, b1, b2);
         Store(sections[i].a1, a1);
         Store(sections[i].a2, a2);
@@ -392,18 +388,15 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
     }
     Ramp ramps[kGroups];
     bool ramping[kGroups] = {};
-    for (int g = 0; g < groupCount; ++g)
-    {
-        ramping[g] = groups[g].ramping;
-        if (ramping[g])
-        {
-            ramps[g].LoadFrom(groups[g]);
-        }
-    }
     bool anyRamping = false;
     for (int g = 0; g < groupCount; ++g)
     {
+        ramping[g] = groups[g].ramping;
         anyRamping = anyRamping || ramping[g];
+        if (ramping[g])
+        {
+            ramps[g].LoadFrom(groups[g].ramp);
+        }
     }
     const ChainLanes lanes{a1, a2, b0, b1, b2, w1, w2, offset, previous, ramps, ramping};
     const int outGroup = lastSlot / kBandsPerGroup;
@@ -438,24 +431,11 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
             {
                 const Lanes below = g == 0 ? head : previous[g - 1];
                 const int lowSlot = g * kBandsPerGroup;
-                if (lowSlot + kBandsPerGroup - 1 <= t && t - lowSlot < frames)
-                {
-                    // Every lane of the group works: the plain step, as in the full wavefront.
-                    Lanes ga1 = a1[g], ga2 = a2[g], gb0 = b0[g], gb1 = b1[g], gb2 = b2[g];
-                    if (ramping[g])
-                    {
-                        ramps[g].Next(AllLanes(), ga1, ga2, gb0, gb1, gb2);
-                    }
-                    const Lanes x =
-                        __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
-                    offset[g] = -offset[g];
-                    const Lanes w = x - ga1 * w1[g] - ga2 * w2[g] + offset[g];
-                    current[g] = gb0 * w + gb1 * w1[g] + gb2 * w2[g];
-                    w2[g] = w1[g];
-                    w1[g] = w;
-                    continue;
-                }
-                const LaneMask active = (slot[g] <= now) & (now - slot[g] < frameCount);
+                // Every lane of the group works (the plain step, as in the full wavefront), or
+                // only those whose slot holds a real frame.
+                const bool allWork = lowSlot + kBandsPerGroup - 1 <= t && t - lowSlot < frames;
+                const LaneMask active =
+                    allWork ? AllLanes() : (slot[g] <= now) & (now - slot[g] < frameCount);
                 Lanes ga1 = a1[g], ga2 = a2[g], gb0 = b0[g], gb1 = b1[g], gb2 = b2[g];
                 if (ramping[g])
                 {
@@ -463,6 +443,15 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
                 }
                 const Lanes x =
                     __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
+                if (allWork)
+                {
+                    offset[g] = -offset[g];
+                    const Lanes w = x - ga1 * w1[g] - ga2 * w2[g] + offset[g];
+                    current[g] = gb0 * w + gb1 * w1[g] + gb2 * w2[g];
+                    w2[g] = w1[g];
+                    w1[g] = w;
+                    continue;
+                }
                 offset[g] = active ? -offset[g] : offset[g];
                 const Lanes w = x - ga1 * w1[g] - ga2 * w2[g] + offset[g];
                 current[g] = gb0 * w + gb1 * w1[g] + gb2 * w2[g];
