@@ -77,11 +77,6 @@ struct Section
     }
 };
 
-KESTRUNE_LANE_INLINE LaneMask AllLanes() noexcept
-{
-    return LaneMask{} - 1;
-}
-
 // A group's gain ramps through a block: the lanes' amplitudes and the design terms.
 struct Ramp
 {
@@ -106,15 +101,14 @@ struct Ramp
     }
 
     // The coefficients come in as the group's sections and leave as the next sample's: a lane
-    // in `working` that still ramps moves its amplitude on and takes the band shelf's design at
+    // that still ramps moves its amplitude on and takes the band shelf's design at
     // it, written as the filter library writes it (a0 = 1 + alpha / A, the others divided by
     // a0, here multiplied by 1 / a0); the other lanes keep their section.
-    KESTRUNE_LANE_INLINE void Next(LaneMask working, Lanes& a1, Lanes& a2, Lanes& b0, Lanes& b1,
-                                   Lanes& b2) noexcept
+    KESTRUNE_LANE_INLINE void Next(Lanes& a1, Lanes& a2, Lanes& b0, Lanes& b1, Lanes& b2) noexcept
     {
         const Lanes zero = Broadcast(0.0);
         const Lanes one = Broadcast(1.0);
-        const LaneMask ramping = working & (remaining > zero);
+        const LaneMask ramping = remaining > zero;
         amplitude = ramping ? amplitude * amplitudeRatio : amplitude;
         inverse = ramping ? inverse * inverseRatio : inverse;
         remaining = ramping ? remaining - one : remaining;
@@ -187,7 +181,7 @@ void DesignRampSections(ShelfGroup& group, int samples, SectionLanes* sections) 
         Lanes a1 = Load(group.section.a1), a2 = Load(group.section.a2);
         Lanes b0 = Load(group.section.b0), b1 = Load(group.section.b1);
         Lanes b2 = Load(group.section.b2);
-        ramp.Next(AllLanes(), a1, a2, b0, b1, b2);
+        ramp.Next(a1, a2, b0, b1, b2);
         Store(sections[i].a1, a1);
         Store(sections[i].a2, a2);
         Store(sections[i].b0, b0);
@@ -252,109 +246,162 @@ KESTRUNE_KERNEL_CLONES void RunAnalyser(AnalyserGroup* groups, int groupCount, c
 namespace
 {
 
-// The lanes of a chain through a block, as RunShelfChain holds them.
-struct ChainLanes
+// The lanes of the pair of slots `pair` of a group (the slot's mid and side lanes).
+KESTRUNE_LANE_INLINE LaneMask PairLanes(int pair) noexcept
 {
-    Lanes* a1;
-    Lanes* a2;
-    Lanes* b0;
-    Lanes* b1;
-    Lanes* b2;
-    Lanes* w1;
-    Lanes* w2;
-    Lanes* offset;
-    Lanes* previous;
-    Ramp* ramps;
-    const bool* ramping;
-};
+    alignas(64) static constexpr std::int64_t kPairs[kBandsPerGroup][kLanes] = {
+        {-1, -1, 0, 0, 0, 0, 0, 0},
+        {0, 0, -1, -1, 0, 0, 0, 0},
+        {0, 0, 0, 0, -1, -1, 0, 0},
+        {0, 0, 0, 0, 0, 0, -1, -1},
+    };
+    LaneMask mask;
+    std::memcpy(&mask, kPairs[pair], sizeof mask);
+    return mask;
+}
 
-// Steps tBegin .. tEnd - 1 of the wavefront, where every slot holds a real frame, with the
-// group count fixed at compile time so that the states stay in registers. Every lane's denormal
-// offset flips at every step, so the offsets are the first step's with one shared sign.
-template <int G, bool Ramps>
-KESTRUNE_LANE_INLINE void FullSteps(const ChainLanes& c, int lastSlot, double* mid, double* side,
-                                    int tBegin, int tEnd) noexcept
+KESTRUNE_LANE_INLINE void StoreLanes(double* target, LaneMask mask, Lanes v) noexcept
 {
-    Lanes w1[G], w2[G], previous[G];
+    Store(target, mask ? v : Load(target));
+}
+
+// Runs a block through a chain of G groups as a wavefront: at step t, slot k works on frame
+// t - k, so all slots run side by side. Every step runs all lanes of the groups that hold a
+// working slot; the lanes of a slot that has not started yet or has already finished take
+// throw-away input. So a slot's state is loaded into its lanes at the step it starts and
+// written back at the step it finishes, and no lane needs a mask at any step. Group numbers are
+// compile-time constants so that the states stay in registers.
+template <int G, bool Ramps>
+KESTRUNE_LANE_INLINE void RunWavefront(ShelfGroup* groups, int lastSlot, double* mid, double* side,
+                                       int frames) noexcept
+{
+    Lanes a1[G], a2[G], b0[G], b1[G], b2[G], w1[G], w2[G], offset[G], previous[G];
+    Ramp ramps[G]{};
+    bool ramping[G];
+#pragma GCC unroll 8
     for (int g = 0; g < G; ++g)
     {
-        w1[g] = c.w1[g];
-        w2[g] = c.w2[g];
-        previous[g] = c.previous[g];
+        const SectionLanes& s = groups[g].section;
+        a1[g] = Load(s.a1);
+        a2[g] = Load(s.a2);
+        b0[g] = Load(s.b0);
+        b1[g] = Load(s.b1);
+        b2[g] = Load(s.b2);
+        w1[g] = Load(s.w1);
+        w2[g] = Load(s.w2);
+        offset[g] = Load(groups[g].offset);
+        previous[g] = Broadcast(0.0);
+        ramping[g] = Ramps && groups[g].ramping;
+        if (ramping[g])
+        {
+            ramps[g].LoadFrom(groups[g].ramp);
+        }
     }
-    const LaneMask signBit = LaneMask{} + (std::int64_t{1} << 63);
-    LaneMask sign = LaneMask{};
     const int outLane = 2 * (lastSlot % kBandsPerGroup);
-    for (int t = tBegin; t < tEnd; ++t)
+    const int steps = frames + lastSlot;
+    for (int t = 0; t < steps; ++t)
     {
-        sign ^= signBit;
-        const Lanes head = Lanes{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, mid[t], side[t]};
+        // Slot t starts at this step and slot t - frames + 1 finishes; the groups from the
+        // finishing slot's to the starting slot's run.
+        const int starting = t <= lastSlot ? t : -1;
+        const int finishing = t - frames + 1;
+        const int lowGroup = std::max(finishing, 0) / kBandsPerGroup;
+        const int highGroup = std::min(t, lastSlot) / kBandsPerGroup;
+        const Lanes head =
+            t < frames ? Lanes{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, mid[t], side[t]} : Broadcast(0.0);
         Lanes current[G];
 #pragma GCC unroll 8
         for (int g = 0; g < G; ++g)
         {
-            // A ramping group's coefficients of this sample live in registers only.
-            Lanes a1 = c.a1[g], a2 = c.a2[g], b0 = c.b0[g], b1 = c.b1[g], b2 = c.b2[g];
-            if (Ramps && c.ramping[g])
+            current[g] = previous[g];
+            if (g < lowGroup || g > highGroup)
             {
-                c.ramps[g].Next(AllLanes(), a1, a2, b0, b1, b2);
+                continue;
+            }
+            if (starting >= 0 && g == starting / kBandsPerGroup)
+            {
+                const LaneMask lanes = PairLanes(starting % kBandsPerGroup);
+                w1[g] = lanes ? Load(groups[g].section.w1) : w1[g];
+                w2[g] = lanes ? Load(groups[g].section.w2) : w2[g];
+                offset[g] = lanes ? Load(groups[g].offset) : offset[g];
+                if (ramping[g])
+                {
+                    Ramp& ramp = ramps[g];
+                    ramp.remaining = lanes ? Load(groups[g].ramp.remaining) : ramp.remaining;
+                    ramp.amplitude = lanes ? Load(groups[g].ramp.amplitude) : ramp.amplitude;
+                    ramp.inverse = lanes ? Load(groups[g].ramp.inverseAmplitude) : ramp.inverse;
+                }
+            }
+            // A ramping group's coefficients of this sample live in registers only.
+            Lanes ga1 = a1[g], ga2 = a2[g], gb0 = b0[g], gb1 = b1[g], gb2 = b2[g];
+            if (ramping[g])
+            {
+                ramps[g].Next(ga1, ga2, gb0, gb1, gb2);
             }
             const Lanes below = g == 0 ? head : previous[g - 1];
             const Lanes x = __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
-            const Lanes offset =
-                __builtin_bit_cast(Lanes, __builtin_bit_cast(LaneMask, c.offset[g]) ^ sign);
-            const Lanes w = x - a1 * w1[g] - a2 * w2[g] + offset;
-            current[g] = b0 * w + b1 * w1[g] + b2 * w2[g];
+            offset[g] = -offset[g];
+            const Lanes w = x - ga1 * w1[g] - ga2 * w2[g] + offset[g];
+            current[g] = gb0 * w + gb1 * w1[g] + gb2 * w2[g];
             w2[g] = w1[g];
             w1[g] = w;
+            if (finishing >= 0 && g == finishing / kBandsPerGroup)
+            {
+                const LaneMask lanes = PairLanes(finishing % kBandsPerGroup);
+                StoreLanes(groups[g].section.w1, lanes, w1[g]);
+                StoreLanes(groups[g].section.w2, lanes, w2[g]);
+                StoreLanes(groups[g].offset, lanes, offset[g]);
+                if (ramping[g])
+                {
+                    StoreLanes(groups[g].ramp.remaining, lanes, ramps[g].remaining);
+                    StoreLanes(groups[g].ramp.amplitude, lanes, ramps[g].amplitude);
+                    StoreLanes(groups[g].ramp.inverseAmplitude, lanes, ramps[g].inverse);
+                }
+            }
         }
 #pragma GCC unroll 8
         for (int g = 0; g < G; ++g)
         {
             previous[g] = current[g];
         }
-        // The last slot sits in the last group.
-        mid[t - lastSlot] = previous[G - 1][outLane];
-        side[t - lastSlot] = previous[G - 1][outLane + 1];
-    }
-    for (int g = 0; g < G; ++g)
-    {
-        c.w1[g] = w1[g];
-        c.w2[g] = w2[g];
-        c.previous[g] = previous[g];
-        c.offset[g] = __builtin_bit_cast(Lanes, __builtin_bit_cast(LaneMask, c.offset[g]) ^ sign);
+        if (t >= lastSlot)
+        {
+            // The last slot sits in the last group.
+            mid[t - lastSlot] = previous[G - 1][outLane];
+            side[t - lastSlot] = previous[G - 1][outLane + 1];
+        }
     }
 }
 
 template <int G>
-KESTRUNE_LANE_INLINE void FullSteps(const ChainLanes& c, bool ramps, int lastSlot, double* mid,
-                                    double* side, int tBegin, int tEnd) noexcept
+KESTRUNE_LANE_INLINE void RunWavefront(ShelfGroup* groups, bool ramps, int lastSlot, double* mid,
+                                       double* side, int frames) noexcept
 {
     if (ramps)
     {
-        FullSteps<G, true>(c, lastSlot, mid, side, tBegin, tEnd);
+        RunWavefront<G, true>(groups, lastSlot, mid, side, frames);
     }
     else
     {
-        FullSteps<G, false>(c, lastSlot, mid, side, tBegin, tEnd);
+        RunWavefront<G, false>(groups, lastSlot, mid, side, frames);
     }
 }
 
-// The full steps compiled for the chain's group count.
+// The wavefront compiled for the chain's group count.
 template <int G = 1>
-KESTRUNE_LANE_INLINE void FullStepsOfGroups(const ChainLanes& c, int groupCount, bool ramps,
-                                            int lastSlot, double* mid, double* side, int tBegin,
-                                            int tEnd) noexcept
+KESTRUNE_LANE_INLINE void RunWavefrontOfGroups(ShelfGroup* groups, int groupCount, bool ramps,
+                                               int lastSlot, double* mid, double* side,
+                                               int frames) noexcept
 {
     if constexpr (G < kGroups)
     {
         if (groupCount != G)
         {
-            FullStepsOfGroups<G + 1>(c, groupCount, ramps, lastSlot, mid, side, tBegin, tEnd);
+            RunWavefrontOfGroups<G + 1>(groups, groupCount, ramps, lastSlot, mid, side, frames);
             return;
         }
     }
-    FullSteps<G>(c, ramps, lastSlot, mid, side, tBegin, tEnd);
+    RunWavefront<G>(groups, ramps, lastSlot, mid, side, frames);
 }
 
 } // namespace
@@ -367,118 +414,12 @@ KESTRUNE_KERNEL_CLONES void RunShelfChain(ShelfGroup* groups, int lastSlot, doub
         return;
     }
     const int groupCount = lastSlot / kBandsPerGroup + 1;
-    Lanes a1[kGroups], a2[kGroups], b0[kGroups], b1[kGroups], b2[kGroups];
-    Lanes w1[kGroups], w2[kGroups], offset[kGroups], previous[kGroups], slot[kGroups];
-    for (int g = 0; g < groupCount; ++g)
-    {
-        const SectionLanes& s = groups[g].section;
-        a1[g] = Load(s.a1);
-        a2[g] = Load(s.a2);
-        b0[g] = Load(s.b0);
-        b1[g] = Load(s.b1);
-        b2[g] = Load(s.b2);
-        w1[g] = Load(s.w1);
-        w2[g] = Load(s.w2);
-        offset[g] = Load(groups[g].offset);
-        previous[g] = Broadcast(0.0);
-        for (int lane = 0; lane < kLanes; ++lane)
-        {
-            slot[g][lane] = g * kBandsPerGroup + lane / 2;
-        }
-    }
-    Ramp ramps[kGroups];
-    bool ramping[kGroups] = {};
     bool anyRamping = false;
     for (int g = 0; g < groupCount; ++g)
     {
-        ramping[g] = groups[g].ramping;
-        anyRamping = anyRamping || ramping[g];
-        if (ramping[g])
-        {
-            ramps[g].LoadFrom(groups[g].ramp);
-        }
+        anyRamping = anyRamping || groups[g].ramping;
     }
-    const ChainLanes lanes{a1, a2, b0, b1, b2, w1, w2, offset, previous, ramps, ramping};
-    const int outGroup = lastSlot / kBandsPerGroup;
-    const int outLane = 2 * (lastSlot % kBandsPerGroup);
-    const int steps = frames + lastSlot;
-    for (int t = 0; t < steps; ++t)
-    {
-        if (t == lastSlot && t < frames)
-        {
-            // Every slot holds a real frame from here to the last frame.
-            FullStepsOfGroups(lanes, groupCount, anyRamping, lastSlot, mid, side, t, frames);
-            t = frames - 1;
-            continue;
-        }
-        const double m = t < frames ? mid[t] : 0.0;
-        const double s = t < frames ? side[t] : 0.0;
-        const Lanes head = Lanes{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, m, s};
-        Lanes current[kGroups];
-        {
-            const Lanes now = Broadcast(t);
-            const Lanes frameCount = Broadcast(frames);
-            // While the wavefront fills and drains, only the groups between the first slot still
-            // working (slots up to t - frames are done) and the last slot started (slot t) have a
-            // lane to step; the others keep their state, and no working lane reads their output.
-            const int firstGroup = std::max(0, t - frames + 1) / kBandsPerGroup;
-            const int lastGroup = std::min(t, lastSlot) / kBandsPerGroup;
-            for (int g = 0; g < groupCount; ++g)
-            {
-                current[g] = previous[g];
-            }
-            for (int g = firstGroup; g <= lastGroup; ++g)
-            {
-                const Lanes below = g == 0 ? head : previous[g - 1];
-                const int lowSlot = g * kBandsPerGroup;
-                // Every lane of the group works (the plain step, as in the full wavefront), or
-                // only those whose slot holds a real frame.
-                const bool allWork = lowSlot + kBandsPerGroup - 1 <= t && t - lowSlot < frames;
-                const LaneMask active =
-                    allWork ? AllLanes() : (slot[g] <= now) & (now - slot[g] < frameCount);
-                Lanes ga1 = a1[g], ga2 = a2[g], gb0 = b0[g], gb1 = b1[g], gb2 = b2[g];
-                if (ramping[g])
-                {
-                    ramps[g].Next(active, ga1, ga2, gb0, gb1, gb2);
-                }
-                const Lanes x =
-                    __builtin_shufflevector(below, previous[g], 6, 7, 8, 9, 10, 11, 12, 13);
-                if (allWork)
-                {
-                    offset[g] = -offset[g];
-                    const Lanes w = x - ga1 * w1[g] - ga2 * w2[g] + offset[g];
-                    current[g] = gb0 * w + gb1 * w1[g] + gb2 * w2[g];
-                    w2[g] = w1[g];
-                    w1[g] = w;
-                    continue;
-                }
-                offset[g] = active ? -offset[g] : offset[g];
-                const Lanes w = x - ga1 * w1[g] - ga2 * w2[g] + offset[g];
-                current[g] = gb0 * w + gb1 * w1[g] + gb2 * w2[g];
-                w2[g] = active ? w1[g] : w2[g];
-                w1[g] = active ? w : w1[g];
-            }
-        }
-        for (int g = 0; g < groupCount; ++g)
-        {
-            previous[g] = current[g];
-        }
-        if (t >= lastSlot)
-        {
-            mid[t - lastSlot] = previous[outGroup][outLane];
-            side[t - lastSlot] = previous[outGroup][outLane + 1];
-        }
-    }
-    for (int g = 0; g < groupCount; ++g)
-    {
-        Store(groups[g].section.w1, w1[g]);
-        Store(groups[g].section.w2, w2[g]);
-        Store(groups[g].offset, offset[g]);
-        if (ramping[g])
-        {
-            ramps[g].StoreProgress(groups[g].ramp);
-        }
-    }
+    RunWavefrontOfGroups(groups, groupCount, anyRamping, lastSlot, mid, side, frames);
 }
 
 } // namespace BandKernels
