@@ -56,6 +56,9 @@ double ClampUserGain(double gainDb)
 
 // Lanes of a band the rate does not carry: all coefficients and states zero, so the band reads
 // a level of exactly 0, as the reference path reports it.
+// The first section's zero numerator silences the lanes; the later sections, which then see
+// only zeros, keep the unit outer taps of every band-pass design so that the group keeps the
+// kernel's shorter step.
 void SilenceAnalyserLanes(BandKernels::AnalyserGroup& group, int band) noexcept
 {
     for (int channel = 0; channel < 2; ++channel)
@@ -63,8 +66,10 @@ void SilenceAnalyserLanes(BandKernels::AnalyserGroup& group, int band) noexcept
         const int lane = BandKernels::LaneOf(band, channel);
         for (BandKernels::SectionLanes& lanes : group.sections)
         {
+            const double outerTaps = &lanes == &group.sections[0] ? 0.0 : 1.0;
             lanes.a1[lane] = lanes.a2[lane] = 0.0;
-            lanes.b0[lane] = lanes.b1[lane] = lanes.b2[lane] = 0.0;
+            lanes.b0[lane] = lanes.b2[lane] = outerTaps;
+            lanes.b1[lane] = 0.0;
             lanes.w1[lane] = lanes.w2[lane] = 0.0;
         }
         group.envelope[lane] = 0.0;
@@ -552,6 +557,15 @@ void AudioPlugin::LoadAnalyserLanes() noexcept
                 group.rise[lane] = detectors_[band].rise;
                 group.fall[lane] = detectors_[band].fall;
             }
+        }
+    }
+    if (loadDesign)
+    {
+        // The group's spare slots hold no band.
+        for (int slot = kBandCount; slot < BandKernels::kGroups * BandKernels::kBandsPerGroup;
+             ++slot)
+        {
+            SilenceAnalyserLanes(filters_->analyserGroups[BandKernels::GroupOf(slot)], slot);
         }
     }
     filters_->analyserDesignInLanes = true;

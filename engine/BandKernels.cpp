@@ -203,43 +203,93 @@ void DesignRampSections(ShelfGroup& group, int samples, SectionLanes* sections) 
 #define KESTRUNE_KERNEL_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 
-KESTRUNE_KERNEL_CLONES void RunAnalyser(AnalyserGroup* groups, int groupCount, const double* mid,
-                                        const double* side, int frames) noexcept
+namespace
+{
+
+// Every section after the first of the analyser's Butterworth band-pass has the numerator
+// 1 +- 2 z^-1 + z^-2 (the design puts the gain into the first). Multiplying by 1 is exact, so
+// such a section's step leaves out two multiplications without changing a bit.
+KESTRUNE_LANE_INLINE bool HasUnitOuterTaps(const SectionLanes& s) noexcept
+{
+    bool unit = true;
+    for (int lane = 0; lane < kLanes; ++lane)
+    {
+        unit = unit && s.b0[lane] == 1.0 && s.b2[lane] == 1.0;
+    }
+    return unit;
+}
+
+KESTRUNE_LANE_INLINE Lanes StepWithUnitOuterTaps(Section& s, Lanes x) noexcept
+{
+    const Lanes w = x - s.a1 * s.w1 - s.a2 * s.w2;
+    const Lanes y = w + s.b1 * s.w1 + s.w2;
+    s.w2 = s.w1;
+    s.w1 = w;
+    return y;
+}
+
+template <bool UnitOuterTaps>
+KESTRUNE_LANE_INLINE void AnalyseGroup(AnalyserGroup& group, const double* mid, const double* side,
+                                       int frames) noexcept
 {
     const Lanes one = Broadcast(1.0);
     const Lanes boost = Broadcast(kLevelBoost);
+    Section s0(group.sections[0]);
+    Section s1(group.sections[1]);
+    Section s2(group.sections[2]);
+    Section s3(group.sections[3]);
+    Lanes offset = Load(group.offset);
+    Lanes envelope = Load(group.envelope);
+    const Lanes rise = Load(group.rise);
+    const Lanes fall = Load(group.fall);
+    Lanes level = Broadcast(0.0);
+    for (int j = 0; j < frames; ++j)
+    {
+        const double m = mid[j];
+        const double s = side[j];
+        const Lanes x = Lanes{m, s, m, s, m, s, m, s};
+        offset = -offset;
+        Lanes y = s0.Step(x, offset);
+        if constexpr (UnitOuterTaps)
+        {
+            y = StepWithUnitOuterTaps(s3, StepWithUnitOuterTaps(s2, StepWithUnitOuterTaps(s1, y)));
+        }
+        else
+        {
+            y = s3.Step(s2.Step(s1.Step(y)));
+        }
+        const Lanes rectified = Abs(y);
+        const Lanes coefficient = rectified > envelope ? rise : fall;
+        envelope = (one - coefficient) * rectified + coefficient * envelope;
+        const Lanes boosted = envelope * boost;
+        level = level < boosted ? boosted : level;
+    }
+    s0.StoreState(group.sections[0]);
+    s1.StoreState(group.sections[1]);
+    s2.StoreState(group.sections[2]);
+    s3.StoreState(group.sections[3]);
+    Store(group.offset, offset);
+    Store(group.envelope, envelope);
+    Store(group.level, level);
+}
+
+} // namespace
+
+KESTRUNE_KERNEL_CLONES void RunAnalyser(AnalyserGroup* groups, int groupCount, const double* mid,
+                                        const double* side, int frames) noexcept
+{
     for (int g = 0; g < groupCount; ++g)
     {
         AnalyserGroup& group = groups[g];
-        Section s0(group.sections[0]);
-        Section s1(group.sections[1]);
-        Section s2(group.sections[2]);
-        Section s3(group.sections[3]);
-        Lanes offset = Load(group.offset);
-        Lanes envelope = Load(group.envelope);
-        const Lanes rise = Load(group.rise);
-        const Lanes fall = Load(group.fall);
-        Lanes level = Broadcast(0.0);
-        for (int j = 0; j < frames; ++j)
+        if (HasUnitOuterTaps(group.sections[1]) && HasUnitOuterTaps(group.sections[2]) &&
+            HasUnitOuterTaps(group.sections[3]))
         {
-            const double m = mid[j];
-            const double s = side[j];
-            const Lanes x = Lanes{m, s, m, s, m, s, m, s};
-            offset = -offset;
-            const Lanes y = s3.Step(s2.Step(s1.Step(s0.Step(x, offset))));
-            const Lanes rectified = Abs(y);
-            const Lanes coefficient = rectified > envelope ? rise : fall;
-            envelope = (one - coefficient) * rectified + coefficient * envelope;
-            const Lanes boosted = envelope * boost;
-            level = level < boosted ? boosted : level;
+            AnalyseGroup<true>(group, mid, side, frames);
         }
-        s0.StoreState(group.sections[0]);
-        s1.StoreState(group.sections[1]);
-        s2.StoreState(group.sections[2]);
-        s3.StoreState(group.sections[3]);
-        Store(group.offset, offset);
-        Store(group.envelope, envelope);
-        Store(group.level, level);
+        else
+        {
+            AnalyseGroup<false>(group, mid, side, frames);
+        }
     }
 }
 
