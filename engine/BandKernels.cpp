@@ -209,14 +209,22 @@ namespace
 // Every section after the first of the analyser's Butterworth band-pass has the numerator
 // 1 +- 2 z^-1 + z^-2 (the design puts the gain into the first). Multiplying by 1 is exact, so
 // such a section's step leaves out two multiplications without changing a bit.
-KESTRUNE_LANE_INLINE bool HasUnitOuterTaps(const SectionLanes& s) noexcept
+KESTRUNE_LANE_INLINE bool LaterSectionsHaveUnitOuterTaps(const AnalyserGroup& group) noexcept
 {
-    bool unit = true;
+    // Compared as bit patterns: 1.0 has exactly one.
+    const LaneMask one = __builtin_bit_cast(LaneMask, Broadcast(1.0));
+    LaneMask differing = LaneMask{};
+    for (int s = 1; s < kBandPassSections; ++s)
+    {
+        differing |= (__builtin_bit_cast(LaneMask, Load(group.sections[s].b0)) ^ one) |
+                     (__builtin_bit_cast(LaneMask, Load(group.sections[s].b2)) ^ one);
+    }
+    std::int64_t any = 0;
     for (int lane = 0; lane < kLanes; ++lane)
     {
-        unit = unit && s.b0[lane] == 1.0 && s.b2[lane] == 1.0;
+        any |= differing[lane];
     }
-    return unit;
+    return any == 0;
 }
 
 KESTRUNE_LANE_INLINE Lanes StepWithUnitOuterTaps(Section& s, Lanes x) noexcept
@@ -242,7 +250,7 @@ KESTRUNE_LANE_INLINE void AnalyseGroup(AnalyserGroup& group, const double* mid, 
     Lanes envelope = Load(group.envelope);
     const Lanes rise = Load(group.rise);
     const Lanes fall = Load(group.fall);
-    Lanes level = Broadcast(0.0);
+    Lanes peak = Broadcast(0.0);
     for (int j = 0; j < frames; ++j)
     {
         const double m = mid[j];
@@ -261,8 +269,7 @@ KESTRUNE_LANE_INLINE void AnalyseGroup(AnalyserGroup& group, const double* mid, 
         const Lanes rectified = Abs(y);
         const Lanes coefficient = rectified > envelope ? rise : fall;
         envelope = (one - coefficient) * rectified + coefficient * envelope;
-        const Lanes boosted = envelope * boost;
-        level = level < boosted ? boosted : level;
+        peak = peak < envelope ? envelope : peak;
     }
     s0.StoreState(group.sections[0]);
     s1.StoreState(group.sections[1]);
@@ -270,7 +277,8 @@ KESTRUNE_LANE_INLINE void AnalyseGroup(AnalyserGroup& group, const double* mid, 
     s3.StoreState(group.sections[3]);
     Store(group.offset, offset);
     Store(group.envelope, envelope);
-    Store(group.level, level);
+    // Rounding is monotonic, so the boosted peak is the peak of the boosted envelope.
+    Store(group.level, peak * boost);
 }
 
 } // namespace
@@ -281,8 +289,7 @@ KESTRUNE_KERNEL_CLONES void RunAnalyser(AnalyserGroup* groups, int groupCount, c
     for (int g = 0; g < groupCount; ++g)
     {
         AnalyserGroup& group = groups[g];
-        if (HasUnitOuterTaps(group.sections[1]) && HasUnitOuterTaps(group.sections[2]) &&
-            HasUnitOuterTaps(group.sections[3]))
+        if (LaterSectionsHaveUnitOuterTaps(group))
         {
             AnalyseGroup<true>(group, mid, side, frames);
         }
