@@ -347,6 +347,28 @@ bool IPlugBase::SetParameterValueFromHost(int index, double value)
     return true;
 }
 
+void IPlugBase::HostTimeSignature(int* numerator, int* denominator)
+{
+    const TimeInfo none;
+    if (numerator != nullptr)
+    {
+        *numerator = none.meterNumerator;
+    }
+    if (denominator != nullptr)
+    {
+        *denominator = none.meterDenominator;
+    }
+}
+
+void IPlugBase::HostTimeInfo(TimeInfo* info)
+{
+    if (info != nullptr)
+    {
+        *info = TimeInfo{};
+        info->tempo = HostTempo();
+    }
+}
+
 void IPlugBase::EditorResized(int /*width*/, int /*height*/) {}
 
 void IPlugBase::AttachEditor(IPlugEditor* editor)

@@ -131,6 +131,7 @@ public:
     // block size changes up to it never allocate. Adapters run longer host blocks in slices of
     // at most ScratchCapacity() frames (RunHostBlock).
     static constexpr int kMaxBlockFrames = 8192;
+    static constexpr double kTempoWithoutTransport = 120.0;
 
     IPlugBase(const PluginDescription& description, int apiKind);
     IPlugBase(const IPlugBase&) = delete;
@@ -171,11 +172,13 @@ public:
     virtual void BeginHostGesture(int index) = 0;
     virtual void NotifyHostOfChange(int index, double normalised) = 0;
     virtual void EndHostGesture(int index) = 0;
-    // Host-facing transport queries; meaningful only while the host is rendering.
-    virtual int HostSamplePosition() = 0;
-    virtual double HostTempo() = 0;
-    virtual void HostTimeSignature(int* numerator, int* denominator) = 0;
-    virtual void HostTimeInfo(TimeInfo* info) = 0;
+    // Host-facing transport queries; meaningful only while the host is rendering. These
+    // defaults serve adapters whose host reports no transport: position 0, 120 beats per minute
+    // in 4/4, not playing.
+    virtual int HostSamplePosition() { return 0; }
+    virtual double HostTempo() { return kTempoWithoutTransport; }
+    virtual void HostTimeSignature(int* numerator, int* denominator);
+    virtual void HostTimeInfo(TimeInfo* info);
     virtual int HostId() const { return hostId_; }
     virtual int ApiKind() const { return apiKind_; }
     // The editor asks the host for another size; the editors here have a fixed size.

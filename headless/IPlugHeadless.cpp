@@ -32,27 +32,6 @@ void IPlugHeadless::EndHostGesture(int index)
     Record(HostEvent::Kind::EndGesture, index, 0.0);
 }
 
-void IPlugHeadless::HostTimeSignature(int* numerator, int* denominator)
-{
-    if (numerator != nullptr)
-    {
-        *numerator = 4;
-    }
-    if (denominator != nullptr)
-    {
-        *denominator = 4;
-    }
-}
-
-void IPlugHeadless::HostTimeInfo(TimeInfo* info)
-{
-    if (info != nullptr)
-    {
-        *info = TimeInfo{};
-        info->tempo = HostTempo();
-    }
-}
-
 void IPlugHeadless::RenderBlock(float** inputs, int inputChannels, float** outputs,
                                 int outputChannels, int frames, bool bypassed)
 {

@@ -44,10 +44,6 @@ public:
     void BeginHostGesture(int index) override;
     void NotifyHostOfChange(int index, double normalised) override;
     void EndHostGesture(int index) override;
-    int HostSamplePosition() override { return 0; }
-    double HostTempo() override { return 120.0; }
-    void HostTimeSignature(int* numerator, int* denominator) override;
-    void HostTimeInfo(TimeInfo* info) override;
     void MarkChanged() override { ++changeCount_; }
 
     const std::vector<HostEvent>& HostEvents() const noexcept { return hostEvents_; }

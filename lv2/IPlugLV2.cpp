@@ -347,23 +347,3 @@ void IPlugLV2::EndHostGesture(int index)
         link->TouchControlPort(static_cast<uint32_t>(layout_.FirstParameter() + index), false);
     }
 }
-
-void IPlugLV2::HostTimeSignature(int* numerator, int* denominator)
-{
-    if (numerator != nullptr)
-    {
-        *numerator = 4;
-    }
-    if (denominator != nullptr)
-    {
-        *denominator = 4;
-    }
-}
-
-void IPlugLV2::HostTimeInfo(TimeInfo* info)
-{
-    if (info != nullptr)
-    {
-        *info = TimeInfo{};
-    }
-}

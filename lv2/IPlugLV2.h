@@ -91,10 +91,6 @@ public:
     void BeginHostGesture(int index) override;
     void NotifyHostOfChange(int index, double normalised) override;
     void EndHostGesture(int index) override;
-    int HostSamplePosition() override { return 0; }
-    double HostTempo() override { return 120.0; }
-    void HostTimeSignature(int* numerator, int* denominator) override;
-    void HostTimeInfo(TimeInfo* info) override;
 
 private:
     void ReadBlockLengthOptions(const LV2_Feature* const* features);

@@ -37,6 +37,31 @@ TEST(PlugBase, ConstructionRecordsIdentity)
     EXPECT_FALSE(plug.Preset(0)->initialised);
 }
 
+// An adapter whose host reports no transport answers with the framework's defaults, the same
+// through every query.
+TEST(PlugBase, TransportWithoutHostTransport)
+{
+    TestPlug plug(1);
+    EXPECT_EQ(plug.HostSamplePosition(), 0);
+    EXPECT_EQ(plug.HostTempo(), 120.0);
+    int numerator = 0;
+    int denominator = 0;
+    plug.HostTimeSignature(&numerator, &denominator);
+    EXPECT_EQ(numerator, 4);
+    EXPECT_EQ(denominator, 4);
+    plug.HostTimeSignature(nullptr, nullptr);
+    TimeInfo info;
+    info.playing = true;
+    info.samplePosition = 99.0;
+    plug.HostTimeInfo(&info);
+    EXPECT_EQ(info.tempo, 120.0);
+    EXPECT_EQ(info.samplePosition, 0.0);
+    EXPECT_EQ(info.meterNumerator, 4);
+    EXPECT_EQ(info.meterDenominator, 4);
+    EXPECT_FALSE(info.playing);
+    plug.HostTimeInfo(nullptr);
+}
+
 TEST(PlugBase, PackFourCCIsBigEndian)
 {
     EXPECT_EQ(PackFourCC("KsRn"), ('K' << 24) | ('s' << 16) | ('R' << 8) | 'n');
