@@ -69,31 +69,48 @@ bool ReadInt(const char*& text, int& value)
 }
 
 // End of the channel range first .. first + count - 1, cut to the existing channels.
-int RangeEnd(int first, int count, int total)
-{
-    const long long end = static_cast<long long>(first) + std::max(count, 0);
-    return static_cast<int>(std::min<long long>(end, total));
-}
-
 int ClampChannelCount(int count)
 {
     return std::clamp(count, 0, IPlugBase::kMaxChannels);
 }
 
-void CopyOrZero(const double* in, double* out, int frames)
+// The channel configurations of a text like "1-1 2-2", counts clamped to kMaxChannels.
+std::vector<ChannelIO> ParseChannelIOs(const char* text)
 {
-    if (out == nullptr || frames <= 0)
+    std::vector<ChannelIO> channelIOs;
+    const char* cursor = text;
+    while (cursor != nullptr)
     {
-        return;
+        ChannelIO pair;
+        const char* p = cursor;
+        if (ReadInt(p, pair.inputs) && *p == '-')
+        {
+            ++p;
+            ReadInt(p, pair.outputs);
+        }
+        pair.inputs = ClampChannelCount(pair.inputs);
+        pair.outputs = ClampChannelCount(pair.outputs);
+        channelIOs.push_back(pair);
+        cursor = std::strchr(cursor, ' ');
+        if (cursor != nullptr)
+        {
+            ++cursor;
+        }
     }
-    if (in == nullptr)
+    return channelIOs;
+}
+
+// The plumbing for the widest configuration.
+ChannelPlumbing WidestChannels(const std::vector<ChannelIO>& channelIOs)
+{
+    int inputs = 0;
+    int outputs = 0;
+    for (const ChannelIO& pair : channelIOs)
     {
-        std::fill(out, out + frames, 0.0);
+        inputs = std::max(inputs, pair.inputs);
+        outputs = std::max(outputs, pair.outputs);
     }
-    else if (in != out)
-    {
-        std::memmove(out, in, static_cast<std::size_t>(frames) * sizeof(double));
-    }
+    return ChannelPlumbing(inputs, outputs, IPlugBase::kMaxBlockFrames);
 }
 
 void TraceConstruction(const char* effectName)
@@ -127,7 +144,8 @@ void FormatHostVersion(int version, char* out, std::size_t outSize) noexcept
 }
 
 IPlugBase::IPlugBase(const PluginDescription& description, int apiKind)
-    : uniqueId_(description.uniqueId), makerId_(description.makerId), version_(description.version),
+    : channelIOs_(ParseChannelIOs(description.channelIOs)), channels_(WidestChannels(channelIOs_)),
+      uniqueId_(description.uniqueId), makerId_(description.makerId), version_(description.version),
       apiKind_(apiKind), savesChunks_(description.savesChunks),
       isInstrument_(description.isInstrument), receivesMidi_(description.receivesMidi),
       latency_(std::max(description.latency, 0))
@@ -143,64 +161,19 @@ IPlugBase::IPlugBase(const PluginDescription& description, int apiKind)
     CopyFixedText(effectName_, sizeof(effectName_), description.effectName);
     CopyFixedText(productName_, sizeof(productName_), description.productName);
     CopyFixedText(makerName_, sizeof(makerName_), description.makerName);
-    ParseChannelIOs(description.channelIOs);
     TraceConstruction(effectName_);
 }
 
 void IPlugBase::PrepareForHost(const char* hostName, int blockSize)
 {
-    ConnectInputs(0, InputCount(), true);
-    ConnectOutputs(0, OutputCount(), true);
+    channels_.ConnectInputs(0, InputCount(), true);
+    channels_.ConnectOutputs(0, OutputCount(), true);
     if (InputCount() > 0)
     {
-        CreateLatencyDelayLine();
+        channels_.CreateLatencyDelayLine(latency_);
     }
     SetHostBlockSize(blockSize);
     SetHost(hostName, version_);
-}
-
-void IPlugBase::ParseChannelIOs(const char* text)
-{
-    int widestInputs = 0;
-    int widestOutputs = 0;
-    const char* cursor = text;
-    while (cursor != nullptr)
-    {
-        ChannelIO pair;
-        const char* p = cursor;
-        if (ReadInt(p, pair.inputs) && *p == '-')
-        {
-            ++p;
-            ReadInt(p, pair.outputs);
-        }
-        pair.inputs = ClampChannelCount(pair.inputs);
-        pair.outputs = ClampChannelCount(pair.outputs);
-        channelIOs_.push_back(pair);
-        widestInputs = std::max(widestInputs, pair.inputs);
-        widestOutputs = std::max(widestOutputs, pair.outputs);
-        cursor = std::strchr(cursor, ' ');
-        if (cursor != nullptr)
-        {
-            ++cursor;
-        }
-    }
-    inputPointers_.assign(static_cast<std::size_t>(widestInputs), nullptr);
-    outputPointers_.assign(static_cast<std::size_t>(widestOutputs), nullptr);
-    inputs_.resize(static_cast<std::size_t>(widestInputs));
-    outputs_.resize(static_cast<std::size_t>(widestOutputs));
-    // The scratch buffers get their room for kMaxBlockFrames here, once, so that a host that
-    // changes its block size on the audio thread never makes them allocate.
-    const auto reserved = static_cast<std::size_t>(scratchCapacity_);
-    for (int c = 0; c < widestInputs; ++c)
-    {
-        inputs_[static_cast<std::size_t>(c)].slot = c;
-        inputs_[static_cast<std::size_t>(c)].scratch.reserve(reserved);
-    }
-    for (int c = 0; c < widestOutputs; ++c)
-    {
-        outputs_[static_cast<std::size_t>(c)].slot = c;
-        outputs_[static_cast<std::size_t>(c)].scratch.reserve(reserved);
-    }
 }
 
 IPlugBase::~IPlugBase()
@@ -215,10 +188,6 @@ IPlugBase::~IPlugBase()
     {
         presets_.pop_back();
     }
-    inputs_.clear();
-    outputs_.clear();
-    channelIOs_.clear();
-    delayLine_.reset();
     surface_.reset();
 }
 
@@ -398,13 +367,7 @@ void IPlugBase::AttachEditor(IPlugEditor* editor)
 void IPlugBase::SetLatencySamples(int samples)
 {
     latency_ = std::max(samples, 0);
-    if (delayLine_ != nullptr)
-    {
-        delayLine_->latency = latency_;
-        delayLine_->ring.assign(
-            static_cast<std::size_t>(latency_) * static_cast<std::size_t>(delayLine_->inputs), 0.0);
-        delayLine_->writeFrame = 0;
-    }
+    channels_.SetLatency(latency_);
 }
 
 void IPlugBase::PushValuesToEditor()
@@ -427,20 +390,7 @@ void IPlugBase::SetHostBlockSize(int frames)
     {
         return;
     }
-    const auto size = static_cast<std::size_t>(frames);
-    // Within the reserved room assign only moves the end of each buffer; beyond it the buffers
-    // are reallocated, and every channel pointer follows its buffer.
-    scratchCapacity_ = std::max(scratchCapacity_, frames);
-    for (InputChannel& channel : inputs_)
-    {
-        channel.scratch.assign(size, 0.0);
-        inputPointers_[static_cast<std::size_t>(channel.slot)] = channel.scratch.data();
-    }
-    for (OutputChannel& channel : outputs_)
-    {
-        channel.scratch.assign(size, 0.0);
-        outputPointers_[static_cast<std::size_t>(channel.slot)] = channel.scratch.data();
-    }
+    channels_.ResizeScratch(frames);
     blockSize_.store(frames, std::memory_order_relaxed);
 }
 
@@ -567,50 +517,9 @@ ChannelIO IPlugBase::ChannelIOAt(int index) const noexcept
     return channelIOs_[static_cast<std::size_t>(index)];
 }
 
-bool IPlugBase::IsInputConnected(int channel) const noexcept
-{
-    return channel >= 0 && channel < InputCount() &&
-           inputs_[static_cast<std::size_t>(channel)].connected;
-}
-
-bool IPlugBase::IsOutputConnected(int channel) const noexcept
-{
-    return channel >= 0 && channel < OutputCount() &&
-           outputs_[static_cast<std::size_t>(channel)].connected;
-}
-
-void IPlugBase::ConnectInputs(int first, int count, bool connected) noexcept
-{
-    const int end = RangeEnd(first, count, InputCount());
-    for (int c = std::max(first, 0); c < end; ++c)
-    {
-        InputChannel& channel = inputs_[static_cast<std::size_t>(c)];
-        channel.connected = connected;
-        if (!connected)
-        {
-            inputPointers_[static_cast<std::size_t>(channel.slot)] = channel.scratch.data();
-        }
-    }
-}
-
-void IPlugBase::ConnectOutputs(int first, int count, bool connected) noexcept
-{
-    const int end = RangeEnd(first, count, OutputCount());
-    for (int c = std::max(first, 0); c < end; ++c)
-    {
-        OutputChannel& channel = outputs_[static_cast<std::size_t>(c)];
-        channel.connected = connected;
-        if (!connected)
-        {
-            outputPointers_[static_cast<std::size_t>(channel.slot)] = channel.scratch.data();
-            channel.destination = nullptr;
-        }
-    }
-}
-
 void IPlugBase::FitBlockSizeToHost(int frames)
 {
-    const int blockSize = std::clamp(frames, 0, scratchCapacity_);
+    const int blockSize = std::clamp(frames, 0, channels_.ScratchCapacity());
     if (blockSize != BlockSize())
     {
         SetHostBlockSize(blockSize);
@@ -642,13 +551,13 @@ void IPlugBase::RunHostBlock(float* const* inputs, int inputChannels, float* con
             sliceOutputs[c] =
                 outputs != nullptr && outputs[c] != nullptr ? outputs[c] + done : nullptr;
         }
-        ClearChannelBuffers(n);
-        ConnectInputs(0, InputCount(), false);
-        ConnectInputs(0, inputChannels, true);
-        TakeInputs(0, inputChannels, inputs != nullptr ? sliceInputs : nullptr, n);
-        ConnectOutputs(0, outputChannels, true);
-        ConnectOutputs(outputChannels, OutputCount() - outputChannels, false);
-        TakeOutputs(0, OutputCount(), outputs != nullptr ? sliceOutputs : nullptr);
+        channels_.ClearChannelBuffers(n);
+        channels_.ConnectInputs(0, InputCount(), false);
+        channels_.ConnectInputs(0, inputChannels, true);
+        channels_.TakeInputs(0, inputChannels, inputs != nullptr ? sliceInputs : nullptr, n);
+        channels_.ConnectOutputs(0, outputChannels, true);
+        channels_.ConnectOutputs(outputChannels, OutputCount() - outputChannels, false);
+        channels_.TakeOutputs(0, OutputCount(), outputs != nullptr ? sliceOutputs : nullptr);
         if (bypassed)
         {
             RunBypassedBlock(n);
@@ -666,143 +575,18 @@ int IPlugBase::LimitFrames(int frames) const noexcept
     return std::clamp(frames, 0, BlockSize());
 }
 
-void IPlugBase::TakeInputs(int first, int count, float** data, int frames) noexcept
-{
-    frames = LimitFrames(frames);
-    const int end = RangeEnd(first, count, InputCount());
-    int entry = 0;
-    for (int c = std::max(first, 0); c < end; ++c)
-    {
-        InputChannel& channel = inputs_[static_cast<std::size_t>(c)];
-        if (!channel.connected)
-        {
-            continue;
-        }
-        const float* source = data != nullptr ? data[entry] : nullptr;
-        ++entry;
-        double* scratch = channel.scratch.data();
-        for (int i = 0; i < frames; ++i)
-        {
-            scratch[i] = source != nullptr ? static_cast<double>(source[i]) : 0.0;
-        }
-        inputPointers_[static_cast<std::size_t>(channel.slot)] = scratch;
-    }
-}
-
-void IPlugBase::TakeOutputs(int first, int count, float** data) noexcept
-{
-    const int end = RangeEnd(first, count, OutputCount());
-    int entry = 0;
-    for (int c = std::max(first, 0); c < end; ++c)
-    {
-        OutputChannel& channel = outputs_[static_cast<std::size_t>(c)];
-        if (!channel.connected)
-        {
-            continue;
-        }
-        outputPointers_[static_cast<std::size_t>(channel.slot)] = channel.scratch.data();
-        channel.destination = data != nullptr ? data[entry] : nullptr;
-        ++entry;
-    }
-}
-
-void IPlugBase::ClearChannelBuffers(int frames) noexcept
-{
-    const auto clear = [frames](std::vector<double>& scratch)
-    {
-        const auto count = std::min(static_cast<std::size_t>(std::max(frames, 0)), scratch.size());
-        std::fill_n(scratch.begin(), count, 0.0);
-    };
-    for (InputChannel& channel : inputs_)
-    {
-        clear(channel.scratch);
-    }
-    for (OutputChannel& channel : outputs_)
-    {
-        clear(channel.scratch);
-    }
-}
-
-void IPlugBase::ConvertOutputs(int frames) noexcept
-{
-    for (OutputChannel& channel : outputs_)
-    {
-        if (!channel.connected || channel.destination == nullptr)
-        {
-            continue;
-        }
-        const double* scratch = outputPointers_[static_cast<std::size_t>(channel.slot)];
-        for (int i = 0; i < frames; ++i)
-        {
-            channel.destination[i] = static_cast<float>(scratch[i]);
-        }
-    }
-}
-
 void IPlugBase::RunBlock(int frames) noexcept
 {
     frames = LimitFrames(frames);
-    ProcessBlock(inputPointers_.data(), outputPointers_.data(), frames);
-    ConvertOutputs(frames);
+    ProcessBlock(channels_.InputPointers(), channels_.OutputPointers(), frames);
+    channels_.ConvertOutputs(frames);
 }
 
 void IPlugBase::RunBypassedBlock(int frames) noexcept
 {
     frames = LimitFrames(frames);
-    if (latency_ > 0 && delayLine_ != nullptr && delayLine_->latency > 0)
-    {
-        DelayThrough(frames);
-    }
-    else
-    {
-        CopyThrough(frames);
-    }
-    ConvertOutputs(frames);
-}
-
-void IPlugBase::CopyThrough(int frames) noexcept
-{
-    for (int c = 0; c < OutputCount(); ++c)
-    {
-        const double* in = c < InputCount() ? inputPointers_[static_cast<std::size_t>(c)] : nullptr;
-        CopyOrZero(in, outputPointers_[static_cast<std::size_t>(c)], frames);
-    }
-}
-
-void IPlugBase::DelayThrough(int frames) noexcept
-{
-    LatencyDelayLine& line = *delayLine_;
-    const int channels = std::min(line.inputs, InputCount());
-    for (int i = 0; i < frames; ++i)
-    {
-        double* slot = line.ring.data() + static_cast<std::size_t>(line.writeFrame) *
-                                              static_cast<std::size_t>(line.inputs);
-        for (int c = 0; c < channels; ++c)
-        {
-            const double delayed = slot[c];
-            slot[c] = inputPointers_[static_cast<std::size_t>(c)][i];
-            if (c < OutputCount())
-            {
-                outputPointers_[static_cast<std::size_t>(c)][i] = delayed;
-            }
-        }
-        line.writeFrame = (line.writeFrame + 1) % line.latency;
-    }
-    for (int c = channels; c < OutputCount(); ++c)
-    {
-        CopyOrZero(nullptr, outputPointers_[static_cast<std::size_t>(c)], frames);
-    }
-}
-
-void IPlugBase::CreateLatencyDelayLine()
-{
-    auto line = std::make_unique<LatencyDelayLine>();
-    line->inputs = InputCount();
-    line->outputs = OutputCount();
-    line->latency = latency_;
-    line->ring.assign(static_cast<std::size_t>(latency_) * static_cast<std::size_t>(InputCount()),
-                      0.0);
-    delayLine_ = std::move(line);
+    channels_.PassThrough(frames);
+    channels_.ConvertOutputs(frames);
 }
 
 void IPlugBase::SetEditorSurface(std::unique_ptr<IPlugEditorSurface> surface) noexcept

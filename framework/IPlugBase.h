@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/ChannelPlumbing.h"
 #include "framework/IPlugEditor.h"
 #include "framework/IPlugParameter.h"
 #include "framework/PluginDescription.h"
@@ -129,7 +130,7 @@ public:
     static constexpr int kMaxChannels = 64;
     // Every channel's scratch buffer has room for this many frames from construction on, so
     // block size changes up to it never allocate. Adapters run longer host blocks in slices of
-    // at most ScratchCapacity() frames (RunHostBlock).
+    // at most the scratch capacity (RunHostBlock).
     static constexpr int kMaxBlockFrames = 8192;
     static constexpr double kTempoWithoutTransport = 120.0;
 
@@ -193,9 +194,9 @@ public:
     // Tells the host that the state changed; does nothing here.
     virtual void MarkChanged() {}
     // Resizes and zeroes every channel's scratch buffer when the size changes (negative gives
-    // 0). Up to ScratchCapacity() frames this allocates nothing and is safe on the audio thread;
-    // a larger size grows the buffers and is for callers off the audio thread only (a tool's
-    // block size, a host's announced maximum).
+    // 0). Up to Channels().ScratchCapacity() frames this allocates nothing and is safe on the audio
+    // thread; a larger size grows the buffers and is for callers off the audio thread only (a
+    // tool's block size, a host's announced maximum).
     virtual void SetHostBlockSize(int frames);
 
     // Parameters.
@@ -249,18 +250,16 @@ public:
     int BlockSize() const noexcept { return blockSize_.load(std::memory_order_relaxed); }
     int Latency() const noexcept { return latency_; }
 
-    // Channel configurations and channel plumbing, used by the adapter around every block.
+    // Channel configurations.
     int ChannelIOCount() const noexcept { return static_cast<int>(channelIOs_.size()); }
     ChannelIO ChannelIOAt(int index) const noexcept;
     // Channel counts of the widest configuration.
-    int InputCount() const noexcept { return static_cast<int>(inputs_.size()); }
-    int OutputCount() const noexcept { return static_cast<int>(outputs_.size()); }
-    bool IsInputConnected(int channel) const noexcept;
-    bool IsOutputConnected(int channel) const noexcept;
-    // Frames every channel's scratch buffer holds without allocating: kMaxBlockFrames, or the
-    // largest block size set so far when that is more.
-    int ScratchCapacity() const noexcept { return scratchCapacity_; }
-    bool HasLatencyDelayLine() const noexcept { return delayLine_ != nullptr; }
+    int InputCount() const noexcept { return channels_.InputCount(); }
+    int OutputCount() const noexcept { return channels_.OutputCount(); }
+    // The channels as the adapter left them (connections, scratch room, latency line); every
+    // scratch buffer holds kMaxBlockFrames without allocating, or the largest block size set
+    // so far when that is more.
+    const ChannelPlumbing& Channels() const noexcept { return channels_; }
 
     // The editor (null until AttachEditor) and the drawing surface over its bitmap.
     IPlugEditor* Editor() const noexcept { return editor_; }
@@ -280,28 +279,17 @@ public:
     }
 
 protected:
-    // The channel plumbing: what host adapters call around every block, under the plug-in
-    // lock. The product and the programs never call these; they see ProcessBlock.
-    // Set the connected flag of the existing channels first .. first + count - 1; a channel
-    // that becomes unconnected reads or writes its own scratch buffer.
-    void ConnectInputs(int first, int count, bool connected) noexcept;
-    void ConnectOutputs(int first, int count, bool connected) noexcept;
-    // Converts `frames` floats of the next entry of `data` into each connected input channel
-    // of the range; entries are consumed only by connected channels, and a null entry reads as
-    // silence. Frames beyond the block size are not taken.
-    void TakeInputs(int first, int count, float** data, int frames) noexcept;
-    // Remembers the next entry of `data` as the host destination of each connected output
-    // channel of the range.
-    void TakeOutputs(int first, int count, float** data) noexcept;
-    // Zeroes the first `frames` samples of every scratch buffer: what a slice of that many
-    // frames reads from the channels the host leaves unconnected.
-    void ClearChannelBuffers(int frames) noexcept;
+    // What host adapters call around every block, under the plug-in lock; the product and the
+    // programs never call these, they see ProcessBlock.
+    //
+    // The channels themselves, for an adapter that drives them step by step.
+    ChannelPlumbing& HostChannels() noexcept { return channels_; }
     // Before a host block of `frames`, with the lock held and before its samples are taken
     // (resizing zeroes the scratch buffers): the block size becomes the frames themselves while
-    // they fit the scratch buffers, ScratchCapacity() beyond that (negative gives 0), and
+    // they fit the scratch buffers, the scratch capacity beyond that (negative gives 0), and
     // processing is reset when it changed. Allocates nothing.
     void FitBlockSizeToHost(int frames);
-    // One host block through the channel plumbing, with the lock held and the block size set
+    // One host block through the channels, with the lock held and the block size set
     // (FitBlockSizeToHost): the first `inputChannels` inputs and `outputChannels` outputs
     // are connected, the others run on cleared scratch buffers. A block longer than the block
     // size runs as consecutive slices of the block size, each exactly as if the host had
@@ -315,42 +303,15 @@ protected:
     // Copies the inputs through (delayed by the latency when a delay line exists), then
     // converts as RunBlock does.
     void RunBypassedBlock(int frames) noexcept;
-    // Creates the latency delay line (latency x inputs samples, zeroed).
-    void CreateLatencyDelayLine();
     // What every adapter does once it is made: every channel connected, the latency line made,
     // the host's name and the first block size set.
     void PrepareForHost(const char* hostName, int blockSize);
 
 private:
-    struct InputChannel
-    {
-        bool connected = false;
-        int slot = 0;
-        std::vector<double> scratch;
-    };
-    struct OutputChannel
-    {
-        bool connected = false;
-        int slot = 0;
-        float* destination = nullptr;
-        std::vector<double> scratch;
-    };
-    struct LatencyDelayLine
-    {
-        std::vector<double> ring;
-        int writeFrame = 0;
-        int inputs = 0;
-        int outputs = 0;
-        int latency = 0;
-    };
-
-    void ParseChannelIOs(const char* text);
-    void CopyThrough(int frames) noexcept;
-    void DelayThrough(int frames) noexcept;
-    void ConvertOutputs(int frames) noexcept;
     int LimitFrames(int frames) const noexcept;
 
     std::vector<ChannelIO> channelIOs_;
+    ChannelPlumbing channels_;
     mutable std::recursive_mutex mutex_;
     char effectName_[kPlugNameCapacity] = {};
     char productName_[kPlugNameCapacity] = {};
@@ -367,15 +328,9 @@ private:
     bool receivesMidi_ = false;
     std::atomic<double> sampleRate_{44100.0};
     std::atomic<int> blockSize_{0};
-    int scratchCapacity_ = kMaxBlockFrames; // frames reserved in every scratch buffer
     int latency_ = 0;
-    std::unique_ptr<LatencyDelayLine> delayLine_;
     std::unique_ptr<IPlugEditorSurface> surface_;
     IPlugEditor* editor_ = nullptr; // owned; deleted first by the destructor
     std::vector<std::unique_ptr<IPlugParameter>> params_;
     std::vector<std::unique_ptr<IPlugPreset>> presets_;
-    std::vector<double*> inputPointers_;
-    std::vector<double*> outputPointers_;
-    std::vector<InputChannel> inputs_;
-    std::vector<OutputChannel> outputs_;
 };

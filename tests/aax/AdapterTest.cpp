@@ -126,9 +126,9 @@ TEST_F(AdapterTest, ConstructionAndInitialisation)
     EXPECT_EQ(fresh.BlockSize(), 1024);
     EXPECT_EQ(fresh.HostId(), kHostProTools);
     EXPECT_EQ(fresh.ApiKind(), kApiAax);
-    EXPECT_TRUE(fresh.IsInputConnected(1));
-    EXPECT_TRUE(fresh.IsOutputConnected(1));
-    EXPECT_TRUE(fresh.HasLatencyDelayLine());
+    EXPECT_TRUE(fresh.Channels().IsInputConnected(1));
+    EXPECT_TRUE(fresh.Channels().IsOutputConnected(1));
+    EXPECT_TRUE(fresh.Channels().HasLatencyDelayLine());
 
     EXPECT_DOUBLE_EQ(plug.SampleRate(), 48000.0);
     EXPECT_EQ(plug.resets, 1);

@@ -42,10 +42,10 @@ TEST(ChannelPlumbing, HeadlessAdapterStartsConnectedWithBlockSize1024)
 {
     TestPlug plug(0);
     EXPECT_EQ(plug.BlockSize(), 1024);
-    EXPECT_TRUE(plug.IsInputConnected(0));
-    EXPECT_TRUE(plug.IsInputConnected(1));
-    EXPECT_TRUE(plug.IsOutputConnected(1));
-    EXPECT_TRUE(plug.HasLatencyDelayLine());
+    EXPECT_TRUE(plug.Channels().IsInputConnected(0));
+    EXPECT_TRUE(plug.Channels().IsInputConnected(1));
+    EXPECT_TRUE(plug.Channels().IsOutputConnected(1));
+    EXPECT_TRUE(plug.Channels().HasLatencyDelayLine());
     EXPECT_EQ(plug.HostId(), kHostUnknown);
 }
 
@@ -59,9 +59,9 @@ TEST(ChannelPlumbing, MonoBlockProcessesSecondChannelFromSilence)
     plug.RenderBlock(inputs, 1, outputs, 1, 64, false);
     EXPECT_EQ(plug.BlockSize(), 64);
     EXPECT_EQ(plug.lastFrames, 64);
-    EXPECT_TRUE(plug.IsInputConnected(0));
-    EXPECT_FALSE(plug.IsInputConnected(1));
-    EXPECT_FALSE(plug.IsOutputConnected(1));
+    EXPECT_TRUE(plug.Channels().IsInputConnected(0));
+    EXPECT_FALSE(plug.Channels().IsInputConnected(1));
+    EXPECT_FALSE(plug.Channels().IsOutputConnected(1));
     for (int i = 0; i < 64; ++i)
     {
         EXPECT_EQ(out[i], 1001.0f + i);
@@ -77,12 +77,12 @@ TEST(ChannelPlumbing, InputEntriesAreConsumedOnlyByConnectedChannels)
     std::vector<float> outRight(4, 0.0f);
     float* inputs[] = {first.data()};
     float* outputs[] = {outLeft.data(), outRight.data()};
-    plug.ClearChannelBuffers(4);
-    plug.ConnectInputs(0, 2, true);
-    plug.ConnectInputs(0, 1, false);
-    plug.TakeInputs(0, 2, inputs, 4);
-    plug.ConnectOutputs(0, 2, true);
-    plug.TakeOutputs(0, 2, outputs);
+    plug.HostChannels().ClearChannelBuffers(4);
+    plug.HostChannels().ConnectInputs(0, 2, true);
+    plug.HostChannels().ConnectInputs(0, 1, false);
+    plug.HostChannels().TakeInputs(0, 2, inputs, 4);
+    plug.HostChannels().ConnectOutputs(0, 2, true);
+    plug.HostChannels().TakeOutputs(0, 2, outputs);
     plug.RunBlock(4);
     for (int i = 0; i < 4; ++i)
     {
@@ -99,14 +99,14 @@ TEST(ChannelPlumbing, SameBlockSizeLeavesBuffersAlone)
     std::vector<float> out(8, 0.0f);
     float* inputs[] = {in.data(), in.data()};
     float* outputs[] = {out.data()};
-    plug.TakeInputs(0, 2, inputs, 8);
-    plug.TakeOutputs(0, 1, outputs);
+    plug.HostChannels().TakeInputs(0, 2, inputs, 8);
+    plug.HostChannels().TakeOutputs(0, 1, outputs);
     plug.SetHostBlockSize(8);
     plug.RunBlock(8);
     EXPECT_EQ(out[7], 1008.0f);
 
     plug.SetHostBlockSize(16); // new buffers, zeroed, pointers follow them
-    plug.TakeOutputs(0, 1, outputs);
+    plug.HostChannels().TakeOutputs(0, 1, outputs);
     plug.RunBlock(8);
     EXPECT_EQ(out[7], 1000.0f);
 }
@@ -119,8 +119,8 @@ TEST(ChannelPlumbing, FramesBeyondTheBlockSizeAreNotTouched)
     std::vector<float> out(64, -1.0f);
     float* inputs[] = {in.data(), in.data()};
     float* outputs[] = {out.data(), out.data()};
-    plug.TakeInputs(0, 2, inputs, 64);
-    plug.TakeOutputs(0, 1, outputs);
+    plug.HostChannels().TakeInputs(0, 2, inputs, 64);
+    plug.HostChannels().TakeOutputs(0, 1, outputs);
     plug.RunBlock(64);
     EXPECT_EQ(plug.lastFrames, 16);
     EXPECT_EQ(out[15], 1015.0f);

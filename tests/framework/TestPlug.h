@@ -13,13 +13,9 @@
 class TestPlug : public TestPlugin
 {
 public:
-    using TestPlugin::ClearChannelBuffers;
-    using TestPlugin::ConnectInputs;
-    using TestPlugin::ConnectOutputs;
+    using TestPlugin::HostChannels;
     using TestPlugin::RunBlock;
     using TestPlugin::RunBypassedBlock;
-    using TestPlugin::TakeInputs;
-    using TestPlugin::TakeOutputs;
 
     explicit TestPlug(int count, const char* channelIOs = "1-1 2-2", int presets = 1,
                       int latency = 0)

@@ -52,7 +52,7 @@ TEST(BlockSlicing, LongBlockEqualsItsSlicesSentOneByOne)
 
         one->RenderBlock(whole.In(), c.channels, whole.Out(), c.channels, c.frames, false);
         EXPECT_EQ(one->BlockSize(), kRoom);
-        EXPECT_EQ(one->ScratchCapacity(), kRoom);
+        EXPECT_EQ(one->Channels().ScratchCapacity(), kRoom);
         for (int done = 0; done < c.frames; done += kRoom)
         {
             const int n = std::min(kRoom, c.frames - done);
@@ -91,7 +91,7 @@ TEST(BlockSlicing, LargerBlockSizeSetBeforehandRunsWhole)
     auto plug = PreparedPlugin();
     plug->SetHostBlockSize(20000);
     plug->ResetProcessing();
-    EXPECT_EQ(plug->ScratchCapacity(), 20000);
+    EXPECT_EQ(plug->Channels().ScratchCapacity(), 20000);
     TestSignal signal(30000);
     plug->RenderBlock(signal.In(), 2, signal.Out(), 2, 20000, false);
     EXPECT_EQ(plug->BlockSize(), 20000);
