@@ -17,8 +17,8 @@ namespace fuzzing
 
 struct AaxInstance
 {
-    aaxhost::Controller controller{AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo, 48000.0f};
-    aaxhost::Automation automation;
+    kestrune::Controller controller{AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo, 48000.0f};
+    kestrune::Automation automation;
     std::unique_ptr<VantorKestrune> plugin;
 };
 

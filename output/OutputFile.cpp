@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <utility>
 
-namespace output
+namespace kestrune
 {
 
 using platform::Fail;
@@ -266,4 +266,4 @@ void RemoveFile(const std::string& path) noexcept
 
 } // namespace platform
 
-} // namespace output
+} // namespace kestrune

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace output
+namespace kestrune
 {
 
 class FileError : public std::runtime_error
@@ -92,4 +92,4 @@ bool SamePath(const std::string& a, const std::string& b);
 // than `limit` bytes (a device such as /dev/zero never ends); a FileError otherwise.
 std::string ReadBoundedFile(const std::string& path, std::size_t limit);
 
-} // namespace output
+} // namespace kestrune

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace output
+namespace kestrune
 {
 
 using platform::Fail;
@@ -95,4 +95,4 @@ AudioAndStateOutputs OpenAudioAndStateOutputs(const std::string& audioPath,
     return outputs;
 }
 
-} // namespace output
+} // namespace kestrune

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace output::platform
+namespace kestrune::platform
 {
 
 [[noreturn]] inline void Fail(const std::string& path, const std::string& why)
@@ -33,4 +33,4 @@ int CloseDescriptor(int descriptor) noexcept;
 std::string ReplaceWithTemporary(const std::string& temporary, const std::string& target);
 void RemoveFile(const std::string& path) noexcept;
 
-} // namespace output::platform
+} // namespace kestrune::platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace output
+namespace kestrune
 {
 
 namespace
@@ -125,4 +125,4 @@ void SoundWriter::Close()
     }
 }
 
-} // namespace output
+} // namespace kestrune

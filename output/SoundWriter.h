@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace output
+namespace kestrune
 {
 
 class SoundWriter
@@ -43,4 +43,4 @@ private:
     SNDFILE* sound_ = nullptr;
 };
 
-} // namespace output
+} // namespace kestrune

@@ -270,10 +270,10 @@ AudioData ReadAudioFile(const std::string& path)
 
 struct AudioFileWriter::State
 {
-    State(output::OutputFile& output, const SF_INFO& info) : file(output), writer(output, info) {}
+    State(kestrune::OutputFile& output, const SF_INFO& info) : file(output), writer(output, info) {}
 
-    output::OutputFile& file;
-    output::SoundWriter writer;
+    kestrune::OutputFile& file;
+    kestrune::SoundWriter writer;
     int channels = 0;
     int ditherBits = 0; // 0: no dither
     bool countClipping = false;
@@ -282,7 +282,7 @@ struct AudioFileWriter::State
     std::vector<double> scratch;
 };
 
-AudioFileWriter::AudioFileWriter(output::OutputFile& file, int format, int channels,
+AudioFileWriter::AudioFileWriter(kestrune::OutputFile& file, int format, int channels,
                                  int sampleRateHz, const AudioWriteOptions& options)
 {
     SF_INFO info{};
@@ -340,11 +340,11 @@ void AudioFileWriter::Close()
     }
 }
 
-output::OutputFile StageAudioFile(const std::string& path, const AudioData& audio,
+kestrune::OutputFile StageAudioFile(const std::string& path, const AudioData& audio,
                                   const std::vector<std::string>& inputs,
                                   const AudioWriteOptions& options)
 {
-    output::OutputFile file = output::OutputFile::Open(path, inputs);
+    kestrune::OutputFile file = kestrune::OutputFile::Open(path, inputs);
     AudioFileWriter writer(file, audio.format, static_cast<int>(audio.channels.size()),
                            audio.sampleRateHz, options);
     const std::vector<double> interleaved = Interleaved(audio);
@@ -353,10 +353,10 @@ output::OutputFile StageAudioFile(const std::string& path, const AudioData& audi
     return file;
 }
 
-output::OutputFile StageTextFile(const std::string& path, const std::string& text,
+kestrune::OutputFile StageTextFile(const std::string& path, const std::string& text,
                                  const std::vector<std::string>& inputs)
 {
-    output::OutputFile file = output::OutputFile::Open(path, inputs);
+    kestrune::OutputFile file = kestrune::OutputFile::Open(path, inputs);
     file.Write(text);
     return file;
 }
@@ -471,7 +471,7 @@ HostSession::Change HostSession::ResolveSetting(const std::string& setting) cons
 
 void HostSession::LoadStateFile(const std::string& path)
 {
-    const std::string text = output::ReadBoundedFile(path, kMaxStateFileBytes);
+    const std::string text = kestrune::ReadBoundedFile(path, kMaxStateFileBytes);
     if (!LooksLikeStateDocument(text))
     {
         throw ToolError(path + " is not a state document");

@@ -67,7 +67,7 @@ private:
 // header says is read as far as its data goes, as libsndfile reads it.
 AudioData ReadAudioFile(const std::string& path);
 
-// Outputs are checked and staged by output::OutputFile (see there: a regular file is written
+// Outputs are checked and staged by kestrune::OutputFile (see there: a regular file is written
 // to a temporary and renamed into place on Commit, devices, FIFOs and "-" are written directly,
 // directories, read-only files and the inputs themselves are refused). These write the whole
 // content; the caller commits, so that several outputs can be committed together.
@@ -80,12 +80,12 @@ struct AudioWriteOptions
 };
 // Audio written block by block into an output file in `format`, with the options' dither and
 // quality. Samples beyond full scale in an integer or lossy output are clipped and counted;
-// Close reports the count on standard error unless quiet. A ToolError or output::FileError on
+// Close reports the count on standard error unless quiet. A ToolError or kestrune::FileError on
 // failure.
 class AudioFileWriter
 {
 public:
-    AudioFileWriter(output::OutputFile& file, int format, int channels, int sampleRateHz,
+    AudioFileWriter(kestrune::OutputFile& file, int format, int channels, int sampleRateHz,
                     const AudioWriteOptions& options);
     ~AudioFileWriter();
     AudioFileWriter(const AudioFileWriter&) = delete;
@@ -103,10 +103,10 @@ private:
 
 // Samples beyond full scale in an integer or lossy output are clipped and counted; the count
 // is reported on standard error unless quiet.
-output::OutputFile StageAudioFile(const std::string& path, const AudioData& audio,
+kestrune::OutputFile StageAudioFile(const std::string& path, const AudioData& audio,
                                   const std::vector<std::string>& inputs = {},
                                   const AudioWriteOptions& options = {});
-output::OutputFile StageTextFile(const std::string& path, const std::string& text,
+kestrune::OutputFile StageTextFile(const std::string& path, const std::string& text,
                                  const std::vector<std::string>& inputs = {});
 // Stage and commit at once.
 void WriteAudioFile(const std::string& path, const AudioData& audio,

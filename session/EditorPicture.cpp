@@ -14,11 +14,11 @@ void WritePng(cairo_surface_t* surface, const std::string& path,
               const std::vector<std::string>& inputs)
 {
     cairo_surface_flush(surface);
-    output::OutputFile file = output::OutputFile::Open(path, inputs);
+    kestrune::OutputFile file = kestrune::OutputFile::Open(path, inputs);
     // The stream callback cannot throw through cairo: a write error is kept and reported after.
     struct Sink
     {
-        output::OutputFile& file;
+        kestrune::OutputFile& file;
         std::string error;
     } sink{file, {}};
     const auto write = [](void* closure, const unsigned char* data, unsigned int length)
@@ -29,7 +29,7 @@ void WritePng(cairo_surface_t* surface, const std::string& path,
             target.file.Write(data, length);
             return CAIRO_STATUS_SUCCESS;
         }
-        catch (const output::FileError& error)
+        catch (const kestrune::FileError& error)
         {
             target.error = error.what();
             return CAIRO_STATUS_WRITE_ERROR;

@@ -23,8 +23,8 @@ struct EditorPoint
 void WriteEditorPicture(VantorKestrune& plug, const std::string& path, EditorPoint hover,
                         EditorPoint press, const std::vector<std::string>& inputs = {});
 
-// Writes a cairo surface as PNG to an output::OutputFile (never over one of `inputs`); a
-// ToolError or output::FileError on failure.
+// Writes a cairo surface as PNG to an kestrune::OutputFile (never over one of `inputs`); a
+// ToolError or kestrune::FileError on failure.
 void WritePng(cairo_surface_t* surface, const std::string& path,
               const std::vector<std::string>& inputs = {});
 

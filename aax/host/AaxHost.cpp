@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace aaxhost
+namespace kestrune
 {
 
 namespace
@@ -407,4 +407,4 @@ AAX_Result Instance::CompareChunk(const std::vector<char>& data, bool* equal)
     return effect_->CompareChunk(ChunkRecord(storage), equal);
 }
 
-} // namespace aaxhost
+} // namespace kestrune

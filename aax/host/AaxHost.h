@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace aaxhost
+namespace kestrune
 {
 
 // A loaded module with its registered description. Unloading calls ACFShutdown and closes the
@@ -202,4 +202,4 @@ inline AAX_SPlugInChunk* ChunkRecord(std::vector<std::max_align_t>& storage)
     return reinterpret_cast<AAX_SPlugInChunk*>(storage.data());
 }
 
-} // namespace aaxhost
+} // namespace kestrune

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace aaxhost
+namespace kestrune
 {
 
 // The module's handle, or null with the loader's reason in *error.
@@ -16,4 +16,4 @@ void* ModuleEntryPoint(void* library, const char* name, int argumentBytes);
 void* ModuleSymbol(void* library, const char* name);
 void CloseModuleLibrary(void* library);
 
-} // namespace aaxhost
+} // namespace kestrune

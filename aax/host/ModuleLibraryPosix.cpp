@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-namespace aaxhost
+namespace kestrune
 {
 
 void* OpenModuleLibrary(const std::string& path, std::string* error)
@@ -30,4 +30,4 @@ void CloseModuleLibrary(void* library)
     dlclose(library);
 }
 
-} // namespace aaxhost
+} // namespace kestrune

@@ -104,7 +104,7 @@ std::string PropertyText(const AAX_SProperty& property)
     }
 }
 
-void PrintDescription(const aaxhost::Module& module)
+void PrintDescription(const kestrune::Module& module)
 {
     const AAX_SCollectionRecord& description = module.Description();
     const uint64_t layer = module.SdkVersion();
@@ -199,7 +199,7 @@ bool ParseSetting(const std::string& text, bool timed, Setting* setting, std::st
 
 // The parameter a setting names and its value, normalised: the value is a display text of the
 // parameter or a real value. Changes nothing, so every setting is checked before processing.
-AAX_IParameter* ResolveSetting(aaxhost::Instance& instance, const Setting& setting,
+AAX_IParameter* ResolveSetting(kestrune::Instance& instance, const Setting& setting,
                                double* normalized, std::string* error)
 {
     AAX_IParameter* parameter = instance.FindParameterByName(setting.name);
@@ -223,7 +223,7 @@ AAX_IParameter* ResolveSetting(aaxhost::Instance& instance, const Setting& setti
 }
 
 // Host update of a setting.
-bool ApplySetting(aaxhost::Instance& instance, const Setting& setting, std::string* error)
+bool ApplySetting(kestrune::Instance& instance, const Setting& setting, std::string* error)
 {
     double normalized = 0.0;
     AAX_IParameter* parameter = ResolveSetting(instance, setting, &normalized, error);
@@ -276,7 +276,7 @@ int WritePicture(const HostPicture& picture, const std::string& path)
         bytes += static_cast<char>((pixel >> 8) & 0xFFu);
         bytes += static_cast<char>(pixel & 0xFFu);
     }
-    output::OutputFile file = output::OutputFile::Open(path);
+    kestrune::OutputFile file = kestrune::OutputFile::Open(path);
     file.Write(bytes);
     file.Commit();
     return 0;
@@ -295,7 +295,7 @@ int ShowEditor(AAX_IEffectGUI& gui, const AAX_Point& size, double seconds,
     {
         return Fail(error);
     }
-    aaxhost::ViewContainer container(window->NativeId());
+    kestrune::ViewContainer container(window->NativeId());
     gui.SetViewContainer(&container);
     std::printf("editor opened in the host view: %d window(s) inside the host's\n",
                 window->ChildWindowCount());
@@ -318,7 +318,7 @@ int ShowEditor(AAX_IEffectGUI& gui, const AAX_Point& size, double seconds,
     return picturePath.empty() ? 0 : WritePicture(picture, picturePath);
 }
 
-int RunEditor(const aaxhost::Module& module, aaxhost::Instance& instance, const Options& options)
+int RunEditor(const kestrune::Module& module, kestrune::Instance& instance, const Options& options)
 {
     AAX_CreateEffectGUIProc factory = module.GuiFactory();
     std::unique_ptr<AAX_IEffectGUI> gui(factory != nullptr ? factory() : nullptr);
@@ -344,12 +344,12 @@ int Fail(const std::string& message)
 // What a host does with a new instance before its first block: every parameter announced,
 // then the --state document applied as the chunk and the --set values as host updates. 0, or
 // the exit status after a reported failure.
-int ApplyStartSettings(const Options& options, aaxhost::Instance& instance)
+int ApplyStartSettings(const Options& options, kestrune::Instance& instance)
 {
     instance.AnnounceAllParameters();
     if (!options.stateFile.empty())
     {
-        const std::string text = output::ReadBoundedFile(options.stateFile, kMaxStateFileBytes);
+        const std::string text = kestrune::ReadBoundedFile(options.stateFile, kMaxStateFileBytes);
         if (!LooksLikeStateDocument(text))
         {
             return Fail(options.stateFile + " is not a state document");
@@ -373,14 +373,14 @@ int ApplyStartSettings(const Options& options, aaxhost::Instance& instance)
 }
 
 // The editor of a stereo instance with the --state and --set values, without processing.
-int EditorOnly(const Options& options, const aaxhost::Module& module)
+int EditorOnly(const Options& options, const kestrune::Module& module)
 {
     const AAX_SComponentRecord* component = module.ComponentForChannels(2);
     if (component == nullptr)
     {
         return Fail("no stereo component");
     }
-    aaxhost::Instance instance(module, *component, 44100.0f);
+    kestrune::Instance instance(module, *component, 44100.0f);
     if (instance.Effect() == nullptr || instance.Initialize() != AAX_SUCCESS)
     {
         return Fail("the module's instance did not initialise");
@@ -392,7 +392,7 @@ int EditorOnly(const Options& options, const aaxhost::Module& module)
     return RunEditor(module, instance, options);
 }
 
-int ProcessFile(const Options& options, const aaxhost::Module& module)
+int ProcessFile(const Options& options, const kestrune::Module& module)
 {
     SF_INFO inputInfo{};
     SoundFile input(options.input, SFM_READ, &inputInfo);
@@ -406,7 +406,7 @@ int ProcessFile(const Options& options, const aaxhost::Module& module)
     {
         return Fail("no component for " + std::to_string(channels) + " channels");
     }
-    aaxhost::Instance instance(module, *component, static_cast<float>(inputInfo.samplerate));
+    kestrune::Instance instance(module, *component, static_cast<float>(inputInfo.samplerate));
     if (instance.Effect() == nullptr || instance.Initialize() != AAX_SUCCESS)
     {
         return Fail("the module's instance did not initialise");
@@ -433,9 +433,9 @@ int ProcessFile(const Options& options, const aaxhost::Module& module)
 
     // Both outputs are checked and opened before the first block; they are committed together
     // at the end, so a failure anywhere leaves neither behind.
-    auto [audioFile, stateFile] = output::OpenAudioAndStateOutputs(
+    auto [audioFile, stateFile] = kestrune::OpenAudioAndStateOutputs(
         options.output, options.saveStateFile, options.input, options.stateFile);
-    output::SoundWriter output(audioFile, inputInfo);
+    kestrune::SoundWriter output(audioFile, inputInfo);
     const int block = options.blockFrames;
     const auto channelCount = static_cast<size_t>(channels);
     std::vector<float> interleaved(static_cast<size_t>(block) * channelCount);
@@ -502,7 +502,7 @@ int ProcessFile(const Options& options, const aaxhost::Module& module)
     {
         return Fail("taking the chunk failed: " + std::to_string(result));
     }
-    aaxhost::Instance restored(module, *component, static_cast<float>(inputInfo.samplerate));
+    kestrune::Instance restored(module, *component, static_cast<float>(inputInfo.samplerate));
     bool equalBefore = true;
     bool equalAfter = false;
     if (restored.Effect() == nullptr || restored.Initialize() != AAX_SUCCESS ||
@@ -586,8 +586,8 @@ int main(int argc, char** argv)
     std::string error;
     int status = 0;
     {
-        const std::unique_ptr<aaxhost::Module> module =
-            aaxhost::Module::Load(options.modulePath, &error);
+        const std::unique_ptr<kestrune::Module> module =
+            kestrune::Module::Load(options.modulePath, &error);
         if (module == nullptr)
         {
             return Fail(error);
@@ -602,7 +602,7 @@ int main(int argc, char** argv)
             {
                 status = ProcessFile(options, *module);
             }
-            catch (const output::FileError& fileError)
+            catch (const kestrune::FileError& fileError)
             {
                 status = Fail(fileError.what());
             }
@@ -613,7 +613,7 @@ int main(int argc, char** argv)
             {
                 status = EditorOnly(options, *module);
             }
-            catch (const output::FileError& fileError)
+            catch (const kestrune::FileError& fileError)
             {
                 status = Fail(fileError.what());
             }

@@ -109,7 +109,7 @@ void RunDemo(const std::string& folder)
     WriteTextFile((dir / "state.json").string(), session.StateDocument());
     WriteTextFile((dir / "analysis.json").string(), session.Analysis(audio).dump(2) + "\n");
     kestrune::WriteEditorPicture(session.Plugin(), (dir / "editor.png").string(), {}, {});
-    kestrune::cli::WriteResponsePicture(kestrune::cli::CollectResponseData(session.Plugin(), true),
+    kestrune::WriteResponsePicture(kestrune::CollectResponseData(session.Plugin(), true),
                                         (dir / "response.png").string());
 
     std::printf("kestrune demo: %d s of stereo pink noise with tones at 80 Hz, 1 kHz and 8 kHz, "

@@ -44,7 +44,7 @@ void RunProcess(const ProcessOptions& options)
     ApplySessionOptions(session, options.session, input.SampleRateHz());
     const int outputFormat = ChooseOutputFormat(options.output, input.Format(), options.format,
                                                 input.Channels(), input.SampleRateHz());
-    auto [audioFile, stateFile] = output::OpenAudioAndStateOutputs(
+    auto [audioFile, stateFile] = kestrune::OpenAudioAndStateOutputs(
         options.output, options.saveStateFile, options.input, options.session.stateFile);
     AudioFileWriter writer(audioFile, outputFormat, input.Channels(), input.SampleRateHz(),
                            options.writing);

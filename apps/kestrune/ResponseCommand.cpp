@@ -22,8 +22,8 @@ struct ResponseOptions
 void RunResponse(const ResponseOptions& options)
 {
     const auto session = SessionAfterInput(options.session, options.input);
-    const auto data = kestrune::cli::CollectResponseData(session->Plugin(), !options.input.empty());
-    kestrune::cli::WriteResponsePicture(data, options.output, {options.session.stateFile});
+    const auto data = kestrune::CollectResponseData(session->Plugin(), !options.input.empty());
+    kestrune::WriteResponsePicture(data, options.output, {options.session.stateFile});
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-namespace kestrune::cli
+namespace kestrune
 {
 
 namespace
@@ -270,4 +270,4 @@ void WriteResponsePicture(const ResponseData& data, const std::string& path,
     cairo_surface_destroy(surface);
 }
 
-} // namespace kestrune::cli
+} // namespace kestrune

@@ -8,7 +8,7 @@
 
 class VantorKestrune;
 
-namespace kestrune::cli
+namespace kestrune
 {
 
 // What the response picture shows: the gains the equaliser applies, the sample rate they are
@@ -29,4 +29,4 @@ ResponseData CollectResponseData(const VantorKestrune& plug, bool showLevels);
 void WriteResponsePicture(const ResponseData& data, const std::string& path,
                           const std::vector<std::string>& inputs = {});
 
-} // namespace kestrune::cli
+} // namespace kestrune

@@ -51,10 +51,10 @@ struct Contender
     Case role;
     int channels;
     // Sets the plug-in up for its case (every band at about +3 dB where it boosts).
-    std::function<void(lv2host::Instance&)> configure;
+    std::function<void(kestrune::Instance&)> configure;
 };
 
-void SetIndexed(lv2host::Instance& instance, const std::string& prefix, int first, int last,
+void SetIndexed(kestrune::Instance& instance, const std::string& prefix, int first, int last,
                 float value)
 {
     for (int band = first; band <= last; ++band)
@@ -63,7 +63,7 @@ void SetIndexed(lv2host::Instance& instance, const std::string& prefix, int firs
         // A band whose port is not a control input (one peer describes its first band of each
         // channel as an output) cannot be set and is left as it is.
         if (instance.HasPort(symbol) &&
-            instance.Ports()[instance.PortBySymbol(symbol)].kind == lv2host::PortKind::ControlIn)
+            instance.Ports()[instance.PortBySymbol(symbol)].kind == kestrune::PortKind::ControlIn)
         {
             instance.SetControl(symbol, value);
         }
@@ -78,25 +78,25 @@ std::vector<Contender> Contenders()
     const std::string mono = "https://vantor.audio/plugins/kestrune#mono";
     return {
         {"ours, all bands", stereo, Case::OursAllBands, 2,
-         [=](lv2host::Instance& p) { SetIndexed(p, "gain_", 0, 30, boostDb); }},
-        {"ours, analyser only", stereo, Case::OursAnalyserOnly, 2, [](lv2host::Instance&) {}},
+         [=](kestrune::Instance& p) { SetIndexed(p, "gain_", 0, 30, boostDb); }},
+        {"ours, analyser only", stereo, Case::OursAnalyserOnly, 2, [](kestrune::Instance&) {}},
         {"ours, Auto EQ Continuous", stereo, Case::OursAutoEqContinuous, 2,
-         [](lv2host::Instance& p) { p.SetControl("auto_eq", 2.0f); }},
+         [](kestrune::Instance& p) { p.SetControl("auto_eq", 2.0f); }},
         {"ours mono, all bands", mono, Case::OursMonoAllBands, 1,
-         [=](lv2host::Instance& p) { SetIndexed(p, "gain_", 0, 30, boostDb); }},
+         [=](kestrune::Instance& p) { SetIndexed(p, "gain_", 0, 30, boostDb); }},
         // Band gains are linear factors.
         {"LSP x32 stereo", "http://lsp-plug.in/plugins/lv2/graph_equalizer_x32_stereo",
          Case::PeerStereo, 2,
-         [=](lv2host::Instance& p) { SetIndexed(p, "g_", 0, 31, boostFactor); }},
+         [=](kestrune::Instance& p) { SetIndexed(p, "g_", 0, 31, boostFactor); }},
         // Band gains are fractions of the gain scale (18 dB by default), per channel.
         {"Calf 30-band", "http://calf.sourceforge.net/plugins/Equalizer30Band", Case::PeerStereo, 2,
-         [=](lv2host::Instance& p)
+         [=](kestrune::Instance& p)
          {
              SetIndexed(p, "gain1", 0, 30, boostDb / 18.0f);
              SetIndexed(p, "gain2", 0, 30, boostDb / 18.0f);
          }},
         {"ZamGEQ31 mono", "urn:zamaudio:ZamGEQ31", Case::PeerMono, 1,
-         [=](lv2host::Instance& p) { SetIndexed(p, "band", 1, 31, boostDb); }},
+         [=](kestrune::Instance& p) { SetIndexed(p, "band", 1, 31, boostDb); }},
     };
 }
 
@@ -112,10 +112,10 @@ std::vector<float> MakeNoise(unsigned seed)
     return noise;
 }
 
-void RunPlugin(benchmark::State& state, lv2host::World* world, const Contender* contender)
+void RunPlugin(benchmark::State& state, kestrune::World* world, const Contender* contender)
 {
     const auto block = static_cast<uint32_t>(state.range(0));
-    lv2host::Instance instance(*world, contender->uri, kSampleRateHz, kMaxBlockFrames);
+    kestrune::Instance instance(*world, contender->uri, kSampleRateHz, kMaxBlockFrames);
     contender->configure(instance);
     instance.Activate();
 
@@ -210,7 +210,7 @@ private:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    lv2host::World world;
+    kestrune::World world;
     const std::vector<Contender> contenders = Contenders();
     std::vector<const Contender*> installed;
     for (const Contender& c : contenders)

@@ -24,7 +24,7 @@
 namespace
 {
 
-using namespace kestrune::x11;
+using namespace kestrune;
 
 std::atomic<int> gOpenEditorWindows{0};
 std::atomic<bool> gShmAllowed{true};
@@ -57,7 +57,7 @@ Rect Intersection(const Rect& a, const Rect& b)
 
 } // namespace
 
-namespace kestrune::x11
+namespace kestrune
 {
 
 X11EditorWindow::X11EditorWindow(IGraphicsX11& editorIn) : editor(editorIn)
@@ -974,9 +974,9 @@ PopupMenu* X11EditorWindow::ShowPopupMenu(PopupMenu& menu, const Rect& anchor)
     return chosen;
 }
 
-} // namespace kestrune::x11
+} // namespace kestrune
 
-using kestrune::x11::X11EditorWindow;
+using kestrune::X11EditorWindow;
 
 IGraphicsX11::IGraphicsX11(IPlugBase* plugIn, int widthIn, int heightIn, int frameRateIn)
     : IGraphics(plugIn, widthIn, heightIn, frameRateIn),
@@ -1076,7 +1076,7 @@ const TextEntrySession& IGraphicsX11::TextEntry() const
 {
     return window->TextEntry();
 }
-const kestrune::x11::TextBoxModel& IGraphicsX11::TextBox() const
+const kestrune::TextBoxModel& IGraphicsX11::TextBox() const
 {
     return window->TextBox();
 }

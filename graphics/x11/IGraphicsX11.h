@@ -9,11 +9,11 @@
 struct _XDisplay;
 class TextEntrySession;
 
-namespace kestrune::x11
+namespace kestrune
 {
 class X11EditorWindow;
 class TextBoxModel;
-} // namespace kestrune::x11
+} // namespace kestrune
 
 // The editor in an X11 window. OpenEditorWindow creates a child of the window id it is given (a
 // host's window, an LV2 UI parent) or a top-level window for id 0, with a display connection of
@@ -74,11 +74,11 @@ public:
     unsigned long TooltipWindow() const;
     const std::string& TooltipText() const;
     const TextEntrySession& TextEntry() const;
-    const kestrune::x11::TextBoxModel& TextBox() const;
+    const kestrune::TextBoxModel& TextBox() const;
     bool UsesShm() const;
 
 private:
-    std::unique_ptr<kestrune::x11::X11EditorWindow> window;
+    std::unique_ptr<kestrune::X11EditorWindow> window;
 };
 
 // Registers IGraphicsX11 as the platform class that plug-in instances create for their editor.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kestrune::x11
+namespace kestrune
 {
 
 X11CairoWindow::~X11CairoWindow()
@@ -118,4 +118,4 @@ std::uint32_t X11CairoWindow::PixelAt(int px, int py) const
            0xffffffu;
 }
 
-} // namespace kestrune::x11
+} // namespace kestrune

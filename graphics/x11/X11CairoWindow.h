@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kestrune::x11
+namespace kestrune
 {
 
 // A small window of our own drawn with cairo into a private pixel buffer and copied to the
@@ -62,4 +62,4 @@ private:
     X11ImagePresenter presenter;
 };
 
-} // namespace kestrune::x11
+} // namespace kestrune

@@ -20,7 +20,7 @@
 
 class IGraphicsX11;
 
-namespace kestrune::x11
+namespace kestrune
 {
 
 class X11EditorWindow
@@ -123,4 +123,4 @@ private:
     int wakePipe[2] = {-1, -1}; // written by Post to wake RunUntilClosed
 };
 
-} // namespace kestrune::x11
+} // namespace kestrune

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace kestrune::x11
+namespace kestrune
 {
 namespace
 {
@@ -52,4 +52,4 @@ void InitXThreadsOnce()
     std::call_once(once, [] { XInitThreads(); });
 }
 
-} // namespace kestrune::x11
+} // namespace kestrune

@@ -2,7 +2,7 @@
 
 #include <X11/Xlib.h>
 
-namespace kestrune::x11
+namespace kestrune
 {
 
 // Catches X protocol errors of one display for the lifetime of the trap instead of letting
@@ -27,4 +27,4 @@ private:
 // XOpenDisplay of this process (the editor windows call it themselves).
 void InitXThreadsOnce();
 
-} // namespace kestrune::x11
+} // namespace kestrune

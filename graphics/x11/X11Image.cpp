@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace kestrune::x11
+namespace kestrune
 {
 namespace
 {
@@ -261,4 +261,4 @@ void X11ImagePresenter::PresentConverted(const std::uint32_t* pixels, int rowSpa
     XFlush(display);
 }
 
-} // namespace kestrune::x11
+} // namespace kestrune

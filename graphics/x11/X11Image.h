@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kestrune::x11
+namespace kestrune
 {
 
 // Copies rectangles of a 32-bit top-down pixel buffer (blue, green, red, padding in memory order,
@@ -51,4 +51,4 @@ private:
     XImage* convertImage = nullptr; // client image for visuals with another pixel layout
 };
 
-} // namespace kestrune::x11
+} // namespace kestrune

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace kestrune::x11
+namespace kestrune
 {
 
 bool DoubleClickDetector::Press(unsigned long timeMs, int x, int y)
@@ -92,4 +92,4 @@ long HoverTimer::MsUntilFire(long nowMs) const
     return armed ? std::max(0L, sinceMs + kHoverTimeMs - nowMs) : -1;
 }
 
-} // namespace kestrune::x11
+} // namespace kestrune

@@ -2,7 +2,7 @@
 
 #include "graphics/GraphicsTypes.h"
 
-namespace kestrune::x11
+namespace kestrune
 {
 
 // X reports no double-clicks: the window turns a second left press close in time and place to
@@ -73,4 +73,4 @@ private:
     int anchorY = 0;
 };
 
-} // namespace kestrune::x11
+} // namespace kestrune

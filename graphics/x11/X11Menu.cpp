@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kestrune::x11
+namespace kestrune
 {
 namespace
 {
@@ -431,4 +431,4 @@ int X11MenuSession::Run(int screenX, int screenY)
     return result;
 }
 
-} // namespace kestrune::x11
+} // namespace kestrune

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrune::x11
+namespace kestrune
 {
 
 // Geometry of our own popup menu window, in pixels.
@@ -106,4 +106,4 @@ private:
     int result = -1;
 };
 
-} // namespace kestrune::x11
+} // namespace kestrune

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kestrune::x11
+namespace kestrune
 {
 namespace
 {
@@ -215,4 +215,4 @@ int TextBoxPositionAt(cairo_t* cr, const TextBoxModel& box, const TextStyle& sty
     return best;
 }
 
-} // namespace kestrune::x11
+} // namespace kestrune

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace kestrune::x11
+namespace kestrune
 {
 
 // The one-line edit box of a text entry, without any window: text, caret and selection, the
@@ -58,4 +58,4 @@ void DrawTextBox(cairo_t* cr, const TextBoxModel& box, const TextStyle& style, i
 int TextBoxPositionAt(cairo_t* cr, const TextBoxModel& box, const TextStyle& style, int width,
                       int x);
 
-} // namespace kestrune::x11
+} // namespace kestrune

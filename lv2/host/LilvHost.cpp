@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace lv2host
+namespace kestrune
 {
 namespace
 {
@@ -434,4 +434,4 @@ void Instance::RestoreState(const std::string& turtle)
     lilv_state_free(state);
 }
 
-} // namespace lv2host
+} // namespace kestrune

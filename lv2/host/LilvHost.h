@@ -20,7 +20,7 @@
 // URI, connects every port to a buffer of its own, and runs blocks of float audio. It offers the
 // features a well-behaved plug-in may ask for: urid map/unmap, options with the block-length
 // bounds and the sample rate, and bounded block lengths.
-namespace lv2host
+namespace kestrune
 {
 
 class HostError : public std::runtime_error
@@ -187,4 +187,4 @@ private:
     static void QueueDraw(void* handle);
 };
 
-} // namespace lv2host
+} // namespace kestrune

@@ -16,7 +16,7 @@
 #include <random>
 #include <utility>
 
-namespace output
+namespace kestrune
 {
 
 using platform::Fail;
@@ -212,4 +212,4 @@ void RemoveFile(const std::string& path) noexcept
 
 } // namespace platform
 
-} // namespace output
+} // namespace kestrune

@@ -100,8 +100,8 @@ protected:
         lastOutLeft = outLeft;
     }
 
-    aaxhost::Controller controller{AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo, 48000.0f};
-    aaxhost::Automation automation;
+    kestrune::Controller controller{AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo, 48000.0f};
+    kestrune::Automation automation;
     TestPlug plug;
     std::vector<float> lastOutLeft;
 };
@@ -211,7 +211,7 @@ TEST_F(AdapterTest, GesturesAndChangesGoToTheHost)
     plug.NotifyHostOfChange(0, 0.75);
     plug.EndHostGesture(0);
     plug.BeginHostGesture(7); // no such parameter: ignored
-    using Kind = aaxhost::Automation::Event::Kind;
+    using Kind = kestrune::Automation::Event::Kind;
     const auto& events = automation.Events();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].kind, Kind::Touch);
@@ -367,10 +367,10 @@ std::vector<ComponentSummary> Summaries(const AAX_SCollectionRecord& record)
     {
         const AAX_SProcessProc& proc = component.processProcs.at(0);
         summaries.push_back(
-            {static_cast<uint32_t>(aaxhost::PropertyValue(proc, AAX_eProperty_InputStemFormat, 0)),
-             static_cast<uint32_t>(aaxhost::PropertyValue(proc, AAX_eProperty_OutputStemFormat, 0)),
-             static_cast<uint32_t>(aaxhost::PropertyValue(proc, AAX_eProperty_PlugInID_Native, 0)),
-             aaxhost::PropertyValue(proc, AAX_eProperty_PlugInID_AudioSuite, -1)});
+            {static_cast<uint32_t>(kestrune::PropertyValue(proc, AAX_eProperty_InputStemFormat, 0)),
+             static_cast<uint32_t>(kestrune::PropertyValue(proc, AAX_eProperty_OutputStemFormat, 0)),
+             static_cast<uint32_t>(kestrune::PropertyValue(proc, AAX_eProperty_PlugInID_Native, 0)),
+             kestrune::PropertyValue(proc, AAX_eProperty_PlugInID_AudioSuite, -1)});
     }
     return summaries;
 }

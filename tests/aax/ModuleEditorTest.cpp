@@ -43,11 +43,11 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed";
         }
         std::string error;
-        module = aaxhost::Module::Load(KESTRUNE_AAX_MODULE_PATH, &error);
+        module = kestrune::Module::Load(KESTRUNE_AAX_MODULE_PATH, &error);
         ASSERT_NE(module, nullptr) << error;
         const AAX_SComponentRecord* component = module->ComponentForChannels(2);
         ASSERT_NE(component, nullptr);
-        instance = std::make_unique<aaxhost::Instance>(*module, *component, 44100.0f);
+        instance = std::make_unique<kestrune::Instance>(*module, *component, 44100.0f);
         ASSERT_EQ(instance->Initialize(), AAX_SUCCESS);
         gui.reset(module->GuiFactory()());
         ASSERT_NE(gui, nullptr);
@@ -107,8 +107,8 @@ protected:
         return colours.size();
     }
 
-    std::unique_ptr<aaxhost::Module> module;
-    std::unique_ptr<aaxhost::Instance> instance;
+    std::unique_ptr<kestrune::Module> module;
+    std::unique_ptr<kestrune::Instance> instance;
     std::unique_ptr<AAX_IEffectGUI> gui;
     Display* display = nullptr;
     Window hostWindow = 0;
@@ -116,7 +116,7 @@ protected:
 
 TEST_F(ModuleEditorTest, OpensInsideTheHostWindowAndDrawsOnTimerWakeups)
 {
-    aaxhost::ViewContainer container(hostWindow);
+    kestrune::ViewContainer container(hostWindow);
     ASSERT_EQ(gui->SetViewContainer(&container), AAX_SUCCESS);
     std::vector<Window> children;
     ASSERT_TRUE(WaitUntil(
@@ -156,7 +156,7 @@ TEST_F(ModuleEditorTest, OpensInsideTheHostWindowAndDrawsOnTimerWakeups)
 TEST_F(ModuleEditorTest, AParentThatIsNoWindowLeavesTheEditorClosed)
 {
     // An id the server never handed out: the open fails inside the module, not the host.
-    aaxhost::ViewContainer container(hostWindow + 0x100000);
+    kestrune::ViewContainer container(hostWindow + 0x100000);
     EXPECT_EQ(gui->SetViewContainer(&container), AAX_SUCCESS);
     EXPECT_EQ(gui->TimerWakeup(), AAX_SUCCESS);
     EXPECT_EQ(gui->SetViewContainer(nullptr), AAX_SUCCESS);

@@ -25,7 +25,7 @@ protected:
     static void SetUpTestSuite()
     {
         std::string error;
-        module = aaxhost::Module::Load(KESTRUNE_AAX_MODULE_PATH, &error).release();
+        module = kestrune::Module::Load(KESTRUNE_AAX_MODULE_PATH, &error).release();
         ASSERT_NE(module, nullptr) << error;
     }
     static void TearDownTestSuite()
@@ -34,20 +34,20 @@ protected:
         module = nullptr;
     }
 
-    std::unique_ptr<aaxhost::Instance> MakeInstance(int channels)
+    std::unique_ptr<kestrune::Instance> MakeInstance(int channels)
     {
         const AAX_SComponentRecord* component = module->ComponentForChannels(channels);
         EXPECT_NE(component, nullptr);
-        auto instance = std::make_unique<aaxhost::Instance>(*module, *component, kSampleRateHz);
+        auto instance = std::make_unique<kestrune::Instance>(*module, *component, kSampleRateHz);
         EXPECT_NE(instance->Effect(), nullptr);
         EXPECT_EQ(instance->Initialize(), AAX_SUCCESS);
         return instance;
     }
 
-    static aaxhost::Module* module;
+    static kestrune::Module* module;
 };
 
-aaxhost::Module* ModuleTest::module = nullptr;
+kestrune::Module* ModuleTest::module = nullptr;
 
 std::string ValueText(const AAX_IParameter& parameter)
 {
@@ -330,7 +330,7 @@ TEST_F(ModuleTest, RenderCallbackSkipsContextsWithoutInstance)
 {
     auto instance = MakeInstance(2);
     StereoBlock block(32);
-    aaxhost::Instance& host = *instance;
+    kestrune::Instance& host = *instance;
     AAX_SRenderContext context = host.Context();
     void* noInstance = nullptr;
     int32_t frames = 32;
@@ -361,11 +361,11 @@ TEST_F(ModuleTest, ChunkIdentifiersAndForeignChunks)
     uint32_t size = 99;
     EXPECT_EQ(effect.ChunkSize(foreign, &size), AAX_ERROR_INVALID_CHUNK_ID);
     EXPECT_EQ(size, 0u);
-    auto record = aaxhost::MakeChunkRecord(foreign, {}, 4096);
-    EXPECT_EQ(effect.FillChunk(foreign, aaxhost::ChunkRecord(record)), AAX_ERROR_INVALID_CHUNK_ID);
-    EXPECT_EQ(effect.ApplyChunk(foreign, aaxhost::ChunkRecord(record)), AAX_ERROR_INVALID_CHUNK_ID);
+    auto record = kestrune::MakeChunkRecord(foreign, {}, 4096);
+    EXPECT_EQ(effect.FillChunk(foreign, kestrune::ChunkRecord(record)), AAX_ERROR_INVALID_CHUNK_ID);
+    EXPECT_EQ(effect.ApplyChunk(foreign, kestrune::ChunkRecord(record)), AAX_ERROR_INVALID_CHUNK_ID);
     bool equal = false;
-    EXPECT_EQ(effect.CompareChunk(aaxhost::ChunkRecord(record), &equal), AAX_SUCCESS);
+    EXPECT_EQ(effect.CompareChunk(kestrune::ChunkRecord(record), &equal), AAX_SUCCESS);
     EXPECT_TRUE(equal);
 }
 
@@ -467,8 +467,8 @@ TEST_F(ModuleTest, CompareChunkReadsOnlyTheChunksBytes)
         // Exactly sized records: any read past the data is caught by the address sanitizer.
         std::vector<char> exact(c.data);
         auto record =
-            aaxhost::MakeChunkRecord(AAX_FourCC("KsRn"), exact, static_cast<int32_t>(exact.size()));
-        ASSERT_EQ(instance->Effect()->CompareChunk(aaxhost::ChunkRecord(record), &equal),
+            kestrune::MakeChunkRecord(AAX_FourCC("KsRn"), exact, static_cast<int32_t>(exact.size()));
+        ASSERT_EQ(instance->Effect()->CompareChunk(kestrune::ChunkRecord(record), &equal),
                   AAX_SUCCESS);
         EXPECT_EQ(equal, c.equal);
     }
@@ -480,9 +480,9 @@ TEST_F(ModuleTest, FillChunkNeverWritesPastTheHostsCapacity)
     uint32_t size = 0;
     ASSERT_EQ(instance->Effect()->ChunkSize(AAX_FourCC("KsRn"), &size), AAX_SUCCESS);
     ASSERT_GT(size, 100u);
-    auto record = aaxhost::MakeChunkRecord(AAX_FourCC("KsRn"), std::vector<char>(size, 'x'),
+    auto record = kestrune::MakeChunkRecord(AAX_FourCC("KsRn"), std::vector<char>(size, 'x'),
                                            static_cast<int32_t>(size));
-    AAX_SPlugInChunk* chunk = aaxhost::ChunkRecord(record);
+    AAX_SPlugInChunk* chunk = kestrune::ChunkRecord(record);
     chunk->fSize = static_cast<int32_t>(size) - 1;
     EXPECT_EQ(instance->Effect()->FillChunk(AAX_FourCC("KsRn"), chunk), AAX_ERROR_INVALID_CHUNK_ID);
     EXPECT_EQ(AAX_ChunkData(chunk)[size - 1], 'x');
@@ -509,9 +509,9 @@ TEST_F(ModuleTest, EditorReportsItsSizeAndOpensOnlyWithAParentWindow)
     EXPECT_EQ(size.vert, 600.0f);
     EXPECT_EQ(size.horz, 800.0f);
 
-    aaxhost::ViewContainer noWindow(0);
+    kestrune::ViewContainer noWindow(0);
     EXPECT_EQ(gui->SetViewContainer(&noWindow), AAX_SUCCESS);
-    aaxhost::ViewContainer window(1);
+    kestrune::ViewContainer window(1);
     EXPECT_EQ(gui->SetViewContainer(&window), AAX_SUCCESS);
     EXPECT_EQ(gui->SetViewContainer(nullptr), AAX_SUCCESS);
     EXPECT_EQ(gui->SetViewContainer(&window), AAX_SUCCESS); // shown again

@@ -40,8 +40,6 @@ void operator delete(void* memory, std::size_t) noexcept
 namespace
 {
 
-using namespace DspTest;
-
 TEST(Allocation, ProcessingAndRedesignAllocateNothing)
 {
     Shelf shelf;

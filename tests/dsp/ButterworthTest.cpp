@@ -5,8 +5,6 @@
 namespace
 {
 
-using namespace DspTest;
-
 BandPass MakeBand(double sampleRateHz, double centerHz, int order = 4)
 {
     BandPass band;

@@ -5,7 +5,6 @@
 namespace
 {
 
-using namespace DspTest;
 using Dsp::BiquadCoefficients;
 
 // Plain reference: each section as the direct-form-I difference equation, with the alternating
@@ -199,8 +198,6 @@ TEST(Cascade, UnconfiguredFilterPassesSamplesThrough)
 
 namespace
 {
-
-using namespace DspTest;
 
 // Both channel pointers on one buffer: the buffer goes through channel 0's state and then
 // through channel 1's, as if the two channels were run one after the other.

@@ -8,9 +8,6 @@
 #include <random>
 #include <vector>
 
-namespace DspTest
-{
-
 using Shelf = Dsp::SmoothedFilterDesign<Dsp::RBJ::Design::BandShelf, 2, Dsp::DirectFormII>;
 using PlainShelf = Dsp::FilterDesign<Dsp::RBJ::Design::BandShelf, 2, Dsp::DirectFormII>;
 using BandPass = Dsp::FilterDesign<Dsp::Butterworth::Design::BandPass<4>, 2, Dsp::DirectFormII>;
@@ -69,5 +66,3 @@ inline void RunInBlocks(Dsp::Filter& filter, std::vector<double>& left, std::vec
         filter.Process(0, channels);
     }
 }
-
-} // namespace DspTest

@@ -7,8 +7,6 @@
 namespace
 {
 
-using namespace DspTest;
-
 std::vector<double> Polynomial(int order)
 {
     std::vector<double> w(order + 1);

@@ -9,7 +9,6 @@
 namespace
 {
 
-using namespace DspTest;
 using Dsp::ParamInfo;
 
 struct RecordCase

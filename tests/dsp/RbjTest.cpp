@@ -5,7 +5,6 @@
 namespace
 {
 
-using namespace DspTest;
 using Dsp::BiquadCoefficients;
 using Dsp::RBJ::Design::BandShelf;
 

@@ -86,7 +86,7 @@ Audio ReadWav(const fs::path& path)
 }
 
 // Runs interleaved audio through an instance in blocks, as a host does.
-Audio RunThrough(lv2host::Instance& plug, const Audio& input)
+Audio RunThrough(kestrune::Instance& plug, const Audio& input)
 {
     const auto channels = static_cast<std::size_t>(input.channels);
     Audio output{input.channels, std::vector<float>(input.samples.size())};
@@ -137,21 +137,21 @@ struct SoundCase
 class BundleTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { world_ = new lv2host::World(KESTRUNE_LV2_BUNDLE_DIR); }
+    static void SetUpTestSuite() { world_ = new kestrune::World(KESTRUNE_LV2_BUNDLE_DIR); }
     static void TearDownTestSuite()
     {
         delete world_;
         world_ = nullptr;
     }
 
-    static lv2host::World& World() { return *world_; }
+    static kestrune::World& World() { return *world_; }
 
-    static lv2host::World* world_;
+    static kestrune::World* world_;
     TemporaryFolder folder_{"kestrune-lv2-test"};
     const fs::path& dir_ = folder_.Path();
 };
 
-lv2host::World* BundleTest::world_ = nullptr;
+kestrune::World* BundleTest::world_ = nullptr;
 
 TEST_F(BundleTest, BothPlugInsHaveTheirPortsInOrder)
 {
@@ -165,7 +165,7 @@ TEST_F(BundleTest, BothPlugInsHaveTheirPortsInOrder)
     };
     for (const auto& p : plugins)
     {
-        lv2host::Instance plug(World(), p.uri, kSampleRate, kBlock);
+        kestrune::Instance plug(World(), p.uri, kSampleRate, kBlock);
         const auto& ports = plug.Ports();
         const std::size_t first = p.audio.size();
         ASSERT_EQ(ports.size(), first + 46 + 31 + 31 + 1) << p.uri;
@@ -183,18 +183,18 @@ TEST_F(BundleTest, BothPlugInsHaveTheirPortsInOrder)
         {
             EXPECT_EQ(ports[first + offset].symbol, symbol) << p.uri;
         }
-        const lv2host::PortInfo& gain = ports[first + 17];
+        const kestrune::PortInfo& gain = ports[first + 17];
         EXPECT_EQ(gain.name, "Gain 17");
-        EXPECT_EQ(gain.kind, lv2host::PortKind::ControlIn);
+        EXPECT_EQ(gain.kind, kestrune::PortKind::ControlIn);
         EXPECT_FLOAT_EQ(gain.minimum, -15.0f);
         EXPECT_FLOAT_EQ(gain.maximum, 15.0f);
-        const lv2host::PortInfo& dbPerLed = ports[first + 31];
+        const kestrune::PortInfo& dbPerLed = ports[first + 31];
         EXPECT_EQ(dbPerLed.name, "Analyzer dB per led");
         EXPECT_FLOAT_EQ(dbPerLed.defaultValue, 3.0f);
-        const lv2host::PortInfo& amount = ports[first + 43];
+        const kestrune::PortInfo& amount = ports[first + 43];
         EXPECT_FLOAT_EQ(amount.defaultValue, 50.0f);
         EXPECT_FLOAT_EQ(amount.maximum, 100.0f);
-        EXPECT_EQ(ports[first + 46].kind, lv2host::PortKind::ControlOut);
+        EXPECT_EQ(ports[first + 46].kind, kestrune::PortKind::ControlOut);
     }
 }
 
@@ -231,7 +231,7 @@ TEST_P(SoundTest, MatchesTheCommandLineTool)
         const Audio expected = ReadWav(out);
         ASSERT_EQ(expected.samples.size(), input.samples.size());
 
-        lv2host::Instance plug(World(), channels == 1 ? kMonoUri : kStereoUri, kSampleRate, kBlock);
+        kestrune::Instance plug(World(), channels == 1 ? kMonoUri : kStereoUri, kSampleRate, kBlock);
         for (const Setting& s : sound.settings)
         {
             plug.SetControl(s.symbol, s.value);
@@ -440,7 +440,7 @@ TEST_F(BundleTest, PortsDescribeTheirBandAndTheMomentaryResets)
 // set before.
 // Loads a factory preset as jalv does: the preset's data read on demand, then restored with its
 // port values.
-void LoadFactoryPreset(lv2host::World& host, lv2host::Instance& plug, const std::string& name)
+void LoadFactoryPreset(kestrune::World& host, kestrune::Instance& plug, const std::string& name)
 {
     LilvWorld* world = host.Get();
     LilvNode* uri =
@@ -450,7 +450,7 @@ void LoadFactoryPreset(lv2host::World& host, lv2host::Instance& plug, const std:
     lilv_node_free(uri);
     ASSERT_NE(state, nullptr) << name;
     auto setPort = [](const char* symbol, void* data, const void* value, uint32_t, uint32_t) {
-        static_cast<lv2host::Instance*>(data)->SetControl(symbol,
+        static_cast<kestrune::Instance*>(data)->SetControl(symbol,
                                                           *static_cast<const float*>(value));
     };
     const LV2_Feature map{LV2_URID__map, host.Urids().MapFeature()};
@@ -470,10 +470,10 @@ TEST_F(BundleTest, FactoryPresetsLoadAsHostsLoadThem)
     lilv_nodes_free(presets);
     lilv_node_free(presetClass);
 
-    auto load = [](lv2host::Instance& plug, const std::string& name)
+    auto load = [](kestrune::Instance& plug, const std::string& name)
     { LoadFactoryPreset(World(), plug, name); };
     const Audio programme = MakeProgramme(2);
-    lv2host::Instance plug(World(), kStereoUri, kSampleRate, kBlock);
+    kestrune::Instance plug(World(), kStereoUri, kSampleRate, kBlock);
     plug.SetControl("eq_amount", 80.0f);
     plug.SetControl("gain_3", -7.0f);
     RunThrough(plug, programme);
@@ -494,7 +494,7 @@ TEST_F(BundleTest, FactoryPresetsLoadAsHostsLoadThem)
 // the settings; back at 1 the plug-in processes again.
 TEST_F(BundleTest, TheEnabledPortBypassesThePlugIn)
 {
-    lv2host::Instance plug(World(), kStereoUri, kSampleRate, kBlock);
+    kestrune::Instance plug(World(), kStereoUri, kSampleRate, kBlock);
     plug.SetControl("gain_17", 12.0f);
     plug.SetControl("input", -6.0f);
     const Audio input = MakeProgramme(2);
@@ -508,7 +508,7 @@ TEST_F(BundleTest, TheEnabledPortBypassesThePlugIn)
 
 TEST_F(BundleTest, MetersReportAppliedGainsAndBandLevels)
 {
-    lv2host::Instance plug(World(), kStereoUri, kSampleRate, kBlock);
+    kestrune::Instance plug(World(), kStereoUri, kSampleRate, kBlock);
     plug.SetControl("gain_20", 7.5f);
     plug.SetControl("gain_21", 40.0f);
     RunThrough(plug, MakeProgramme(2));
@@ -541,7 +541,7 @@ struct Pixel
     int red, green, blue, alpha;
 };
 
-Pixel PixelAt(const lv2host::InlinePicture& picture, int x, int y)
+Pixel PixelAt(const kestrune::InlinePicture& picture, int x, int y)
 {
     const uint32_t word = picture.At(x, y);
     return {static_cast<int>((word >> 16) & 255u), static_cast<int>((word >> 8) & 255u),
@@ -555,7 +555,7 @@ bool OnCurve(const Pixel& p)
 }
 
 // The highest point of the curve: its column and row.
-std::pair<int, int> CurvePeak(const lv2host::InlinePicture& picture)
+std::pair<int, int> CurvePeak(const kestrune::InlinePicture& picture)
 {
     for (int y = 0; y < picture.height; ++y)
     {
@@ -575,7 +575,7 @@ std::pair<int, int> CurvePeak(const lv2host::InlinePicture& picture)
 // the height, 20 Hz to 20 kHz on a log axis) over one bar per band (-72 to 0 dBFS).
 TEST_F(BundleTest, InlineDisplayShowsTheCurveOverTheBandLevels)
 {
-    lv2host::Instance plug(World(), kMonoUri, kSampleRate, kBlock, {.inlineDisplay = true});
+    kestrune::Instance plug(World(), kMonoUri, kSampleRate, kBlock, {.inlineDisplay = true});
     plug.SetControl("gain_10", 12.0f); // 200 Hz
     RunThrough(plug, Sine(1000.0, 0.0, kSampleRate));
     EXPECT_EQ(plug.QueuedDraws(), 1) << "the gain once; silence changes nothing after it";
@@ -624,7 +624,7 @@ TEST_F(BundleTest, InlineDisplayShowsTheCurveOverTheBandLevels)
 
 TEST_F(BundleTest, InlineDisplayRendersForHostsWithoutQueueDraw)
 {
-    lv2host::Instance plug(World(), kStereoUri, kSampleRate, kBlock);
+    kestrune::Instance plug(World(), kStereoUri, kSampleRate, kBlock);
     plug.SetControl("gain_10", -12.0f);
     RunThrough(plug, MakeProgramme(2));
     EXPECT_EQ(plug.QueuedDraws(), 0);
@@ -666,7 +666,7 @@ std::string CraftedPreset(double autoEqMode)
 
 TEST_F(BundleTest, ARestoredStateStandsOverThePortsValues)
 {
-    lv2host::Instance plug(World(), kStereoUri, kSampleRate, kBlock);
+    kestrune::Instance plug(World(), kStereoUri, kSampleRate, kBlock);
     plug.SetControl("gain_5", 3.0f);
     RunThrough(plug, Audio{2, std::vector<float>(2 * kBlock, 0.0f)});
     ASSERT_FLOAT_EQ(plug.Control("applied_gain_5"), 3.0f);
@@ -682,14 +682,14 @@ TEST_F(BundleTest, ARestoredStateStandsOverThePortsValues)
 
 TEST_F(BundleTest, HostPresetsRoundTripWithTheCustomCurve)
 {
-    lv2host::Instance first(World(), kStereoUri, kSampleRate, kBlock);
+    kestrune::Instance first(World(), kStereoUri, kSampleRate, kBlock);
     first.Activate();
     first.RestoreState(CraftedPreset(2.0));
     RunThrough(first, MakeProgramme(2));
     const std::string saved = first.SaveState();
     EXPECT_NE(saved.find("1.5,-2.25,0.0"), std::string::npos) << saved;
 
-    lv2host::Instance second(World(), kStereoUri, kSampleRate, kBlock);
+    kestrune::Instance second(World(), kStereoUri, kSampleRate, kBlock);
     second.Activate();
     second.RestoreState(saved);
     EXPECT_EQ(second.SaveState(), saved);

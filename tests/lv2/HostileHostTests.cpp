@@ -27,9 +27,9 @@ namespace
 
 const char* const kStereoUri = "https://vantor.audio/plugins/kestrune#stereo";
 
-lv2host::World& SharedWorld()
+kestrune::World& SharedWorld()
 {
-    static lv2host::World world(KESTRUNE_LV2_BUNDLE_DIR);
+    static kestrune::World world(KESTRUNE_LV2_BUNDLE_DIR);
     return world;
 }
 
@@ -43,7 +43,7 @@ public:
         const LilvPlugin* plugin = SharedWorld().FindPlugin(kStereoUri);
         if (plugin == nullptr)
         {
-            throw lv2host::HostError("the stereo plug-in is not in the bundle");
+            throw kestrune::HostError("the stereo plug-in is not in the bundle");
         }
         instance_ = lilv_plugin_instantiate(plugin, sampleRate, features);
         if (instance_ == nullptr)
@@ -99,7 +99,7 @@ public:
                 return controls_[p];
             }
         }
-        throw lv2host::HostError("no port " + symbol);
+        throw kestrune::HostError("no port " + symbol);
     }
     std::vector<float>& In(int channel) { return audio_[ins_[static_cast<std::size_t>(channel)]]; }
     std::vector<float>& Out(int channel)
@@ -192,7 +192,7 @@ TEST(HostileHost, RatesOutsideTheSupportedRangeAreRefused)
 // block far longer than that runs in slices.
 TEST(HostileHost, AHugeMaximumBlockLengthAllocatesNothingMore)
 {
-    lv2host::UridTable& urids = SharedWorld().Urids();
+    kestrune::UridTable& urids = SharedWorld().Urids();
     int32_t maxBlock = INT_MAX;
     const LV2_Options_Option options[] = {
         {LV2_OPTIONS_INSTANCE, 0, urids.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t),
@@ -252,7 +252,7 @@ TEST(HostileHost, AStateWithResetEqOnKeepsItsGains)
 {
     std::string saved;
     {
-        lv2host::Instance first(SharedWorld(), kStereoUri, 48000.0, 512);
+        kestrune::Instance first(SharedWorld(), kStereoUri, 48000.0, 512);
         first.Activate();
         first.SetControl("reset_eq", 1.0f);
         const float silence[512] = {};
@@ -265,7 +265,7 @@ TEST(HostileHost, AStateWithResetEqOnKeepsItsGains)
         ASSERT_FLOAT_EQ(first.Control("applied_gain_10"), 6.0f);
         saved = first.SaveState();
     }
-    lv2host::Instance second(SharedWorld(), kStereoUri, 48000.0, 512);
+    kestrune::Instance second(SharedWorld(), kStereoUri, 48000.0, 512);
     second.RestoreState(saved);
     second.Activate();
     const float silence[512] = {};

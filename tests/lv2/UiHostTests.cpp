@@ -86,8 +86,8 @@ protected:
             descriptor_->extension_data(LV2_UI__idleInterface));
         ASSERT_NE(idle_, nullptr);
 
-        world_ = std::make_unique<lv2host::World>(KESTRUNE_LV2_BUNDLE_DIR);
-        plug_ = std::make_unique<lv2host::Instance>(*world_, kStereoUri, 48000.0, 512);
+        world_ = std::make_unique<kestrune::World>(KESTRUNE_LV2_BUNDLE_DIR);
+        plug_ = std::make_unique<kestrune::Instance>(*world_, kStereoUri, 48000.0, 512);
         plug_->Activate();
 
         touch_ = {&host_, &HostSide::Touch};
@@ -184,8 +184,8 @@ protected:
     void* module_ = nullptr;
     const LV2UI_Descriptor* descriptor_ = nullptr;
     const LV2UI_Idle_Interface* idle_ = nullptr;
-    std::unique_ptr<lv2host::World> world_;
-    std::unique_ptr<lv2host::Instance> plug_;
+    std::unique_ptr<kestrune::World> world_;
+    std::unique_ptr<kestrune::Instance> plug_;
     HostSide host_;
     LV2UI_Touch touch_{};
     LV2_Feature instanceAccess_{};

@@ -14,8 +14,6 @@
 namespace
 {
 
-using namespace reliability;
-
 constexpr int kRoom = IPlugBase::kMaxBlockFrames;
 
 std::unique_ptr<VantorKestrune> PreparedPlugin()

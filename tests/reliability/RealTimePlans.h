@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-namespace reliability
-{
-
 // Larger than any plan's block, so every block reads real input.
 constexpr int kLongestBlock = 65536;
 
@@ -79,5 +76,3 @@ void ExpectRealTimeSafe(Bypass bypass, Render render, const void* pluginMutex)
         EXPECT_EQ(total.locks, 0);
     }
 }
-
-} // namespace reliability

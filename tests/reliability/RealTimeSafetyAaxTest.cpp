@@ -14,13 +14,11 @@
 namespace
 {
 
-using namespace reliability;
-
 TEST(AaxRealTime, RenderAllocatesNothingAndTakesOnlyThePluginLock)
 {
-    aaxhost::Controller controller{AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo,
-                                   static_cast<float>(kRateHz)};
-    aaxhost::Automation automation;
+    kestrune::Controller controller{AAX_eStemFormat_Stereo, AAX_eStemFormat_Stereo,
+                                    static_cast<float>(kRateHz)};
+    kestrune::Automation automation;
     std::unique_ptr<VantorKestrune> plug{CreatePlugin()};
     ASSERT_EQ(plug->Initialize(&controller, &automation), AAX_SUCCESS);
     automation.Connect(plug.get());

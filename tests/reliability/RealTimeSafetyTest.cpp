@@ -19,8 +19,6 @@
 namespace
 {
 
-using namespace reliability;
-
 // The probe itself: each row does one thing on an armed thread and must be counted as such, so
 // that the zero counts of the real tests mean something.
 TEST(RealTimeProbe, CountsWhatTheArmedThreadDoes)

@@ -16,9 +16,6 @@
 #include <thread>
 #include <vector>
 
-namespace reliability
-{
-
 constexpr double kRateHz = 48000.0;
 
 // Two channels of a chord with some noise, long enough for the largest block of any test.
@@ -171,5 +168,3 @@ private:
     std::atomic<long> frames_{0};
     std::thread thread_;
 };
-
-} // namespace reliability

@@ -73,7 +73,7 @@ const double kLargestAutoEqGainDb = std::max(30.0, std::pow(10.0, 30.0 / 20.0));
 
 double SoakSeconds()
 {
-    return reliability::SecondsFromEnvironment("KESTRUNE_SOAK_SECONDS", kDefaultSoakSeconds);
+    return SecondsFromEnvironment("KESTRUNE_SOAK_SECONDS", kDefaultSoakSeconds);
 }
 
 double ThreadCpuSeconds()

@@ -27,7 +27,6 @@
 namespace
 {
 
-using namespace reliability;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPreparedFrames = 1024;

@@ -6,9 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace reliability
-{
-
 // The variable's value when it is a positive finite number of seconds, fallback otherwise.
 inline double SecondsFromEnvironment(const char* variable, double fallback)
 {
@@ -20,5 +17,3 @@ inline double SecondsFromEnvironment(const char* variable, double fallback)
     const double seconds = std::strtod(text, nullptr);
     return std::isfinite(seconds) && seconds > 0.0 ? seconds : fallback;
 }
-
-} // namespace reliability

@@ -13,7 +13,7 @@
 #include <X11/Xlib.h>
 #include <cairo.h>
 
-using namespace kestrune::x11;
+using namespace kestrune;
 
 namespace
 {

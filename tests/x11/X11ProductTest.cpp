@@ -238,7 +238,7 @@ TEST_F(X11ProductTest, IntegrationTimeMenuShowsOneSecondCheckedAndChoosesFourSec
     ToScreen(rect.left, rect.bottom, anchorX, anchorY);
     EXPECT_EQ(menuX, anchorX);
     EXPECT_EQ(menuY, anchorY);
-    using namespace kestrune::x11;
+    using namespace kestrune;
     auto rowTop = [&](int row) { return menuY + kMenuBorderPx + row * kMenuRowHeightPx; };
     auto darkInGutter = [&](int row)
     {

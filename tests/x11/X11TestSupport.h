@@ -299,7 +299,7 @@ public:
             return found;
         }
         // A menu that closes between the query and the look at it is gone, not an error.
-        const kestrune::x11::X11ErrorTrap trap(display);
+        const kestrune::X11ErrorTrap trap(display);
         for (unsigned i = 0; i < count; ++i)
         {
             XWindowAttributes attributes{};

@@ -269,8 +269,8 @@ struct MenuFixture
     int y = 0;
     int RowCentreY(int row) const
     {
-        return y + kestrune::x11::kMenuBorderPx + row * kestrune::x11::kMenuRowHeightPx +
-               kestrune::x11::kMenuRowHeightPx / 2;
+        return y + kestrune::kMenuBorderPx + row * kestrune::kMenuRowHeightPx +
+               kestrune::kMenuRowHeightPx / 2;
     }
 };
 
@@ -290,13 +290,13 @@ TEST_F(X11WindowTest, PopupMenuShowsTheCheckedTextAndChoosesAnItem)
     int menuWidth = 0;
     int menuHeight = 0;
     client->Geometry(menu.window, menuWidth, menuHeight);
-    EXPECT_EQ(menuHeight, 4 * kestrune::x11::kMenuRowHeightPx + 2 * kestrune::x11::kMenuBorderPx);
+    EXPECT_EQ(menuHeight, 4 * kestrune::kMenuRowHeightPx + 2 * kestrune::kMenuBorderPx);
 
     // The check mark is drawn in the gutter of "1s" (row 1) only.
     auto darkInGutter = [&](int row)
     {
         int dark = 0;
-        const int top = menu.RowCentreY(row) - kestrune::x11::kMenuRowHeightPx / 2;
+        const int top = menu.RowCentreY(row) - kestrune::kMenuRowHeightPx / 2;
         for (int y = top + 4; y < top + 16; ++y)
         {
             for (int x = menu.x + 4; x < menu.x + 18; ++x)

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace aaxhost
+namespace kestrune
 {
 
 namespace
@@ -53,4 +53,4 @@ void CloseModuleLibrary(void* library)
     FreeLibrary(static_cast<HMODULE>(library));
 }
 
-} // namespace aaxhost
+} // namespace kestrune
