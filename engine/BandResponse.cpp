@@ -1,6 +1,7 @@
 #include "engine/BandResponse.h"
 
 #include "dsp/RBJ.h"
+#include "product/Decibels.h"
 
 #include <cmath>
 #include <complex>
@@ -36,5 +37,5 @@ double BandResponse::Magnitude(double freqHz) const noexcept
 
 double BandResponse::MagnitudeDb(double freqHz) const noexcept
 {
-    return 20.0 * std::log10(Magnitude(freqHz));
+    return AmplitudeDb(Magnitude(freqHz));
 }

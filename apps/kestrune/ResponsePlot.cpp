@@ -3,6 +3,7 @@
 #include "controls/CurveColours.h"
 #include "engine/BandResponse.h"
 #include "plugin/VantorKestrune.h"
+#include "product/Decibels.h"
 #include "resources/ModuleResources.h"
 #include "session/EditorPicture.h"
 
@@ -172,7 +173,7 @@ void DrawLevelBars(cairo_t* cr, const Axes& axes, const ResponseData& data)
         const double level = std::fabs(data.bandLevelsLinear[static_cast<size_t>(band)]);
         if (!(level > 0.0))
             continue;
-        const double db = 20.0 * std::log10(level);
+        const double db = AmplitudeDb(level);
         const double x = axes.X(AudioPlugin::BandFrequencyHz(band));
         const double top = axes.YLevel(db);
         cairo_rectangle(cr, x - 6.0, top, 12.0, kPlotBottom - top);

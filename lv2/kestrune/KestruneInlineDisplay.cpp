@@ -4,6 +4,7 @@
 #include "engine/AudioPlugin.h"
 #include "engine/BandResponse.h"
 #include "plugin/ProductIdentity.h"
+#include "product/Decibels.h"
 
 #include <cairo.h>
 
@@ -60,7 +61,7 @@ void DrawLevelBars(cairo_t* cr, const Axes& axes, const std::array<double, kBand
         {
             continue;
         }
-        const double db = 20.0 * std::log10(level);
+        const double db = AmplitudeDb(level);
         const double fill = std::clamp((db - kLevelFloorDb) / -kLevelFloorDb, 0.0, 1.0);
         const double x = axes.X(BandCentreHz(band));
         cairo_rectangle(cr, x - axes.barWidth * 0.5, axes.height * (1.0 - fill), axes.barWidth,
