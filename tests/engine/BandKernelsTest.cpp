@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -192,6 +193,11 @@ struct ChainCase
     int lastSlot;
     int frames;
 };
+
+void PrintTo(const ChainCase& c, std::ostream* out)
+{
+    *out << c.lastSlot + 1 << " slots, " << c.frames << " frames";
+}
 
 class ShelfChain : public ::testing::TestWithParam<ChainCase>
 {
