@@ -322,6 +322,36 @@ KESTRUNE_LANE_INLINE void StoreLanes(double* target, LaneMask mask, Lanes v) noe
     Store(target, mask ? v : Load(target));
 }
 
+// A slot starting in the wavefront: its state (and ramp) from the group into its lanes.
+KESTRUNE_LANE_INLINE void LoadSlot(const ShelfGroup& group, LaneMask lanes, bool ramping, Lanes& w1,
+                                   Lanes& w2, Lanes& offset, Ramp& ramp) noexcept
+{
+    w1 = lanes ? Load(group.section.w1) : w1;
+    w2 = lanes ? Load(group.section.w2) : w2;
+    offset = lanes ? Load(group.offset) : offset;
+    if (ramping)
+    {
+        ramp.remaining = lanes ? Load(group.ramp.remaining) : ramp.remaining;
+        ramp.amplitude = lanes ? Load(group.ramp.amplitude) : ramp.amplitude;
+        ramp.inverse = lanes ? Load(group.ramp.inverseAmplitude) : ramp.inverse;
+    }
+}
+
+// A slot finishing in the wavefront: its lanes' state (and ramp) back into the group.
+KESTRUNE_LANE_INLINE void StoreSlot(ShelfGroup& group, LaneMask lanes, bool ramping, Lanes w1,
+                                    Lanes w2, Lanes offset, const Ramp& ramp) noexcept
+{
+    StoreLanes(group.section.w1, lanes, w1);
+    StoreLanes(group.section.w2, lanes, w2);
+    StoreLanes(group.offset, lanes, offset);
+    if (ramping)
+    {
+        StoreLanes(group.ramp.remaining, lanes, ramp.remaining);
+        StoreLanes(group.ramp.amplitude, lanes, ramp.amplitude);
+        StoreLanes(group.ramp.inverseAmplitude, lanes, ramp.inverse);
+    }
+}
+
 // Runs a block through a chain of G groups as a wavefront: at step t, slot k works on frame
 // t - k, so all slots run side by side. Every step runs all lanes of the groups that hold a
 // working slot; the lanes of a slot that has not started yet or has already finished take
@@ -377,17 +407,8 @@ KESTRUNE_LANE_INLINE void RunWavefront(ShelfGroup* groups, int lastSlot, double*
             }
             if (starting >= 0 && g == starting / kBandsPerGroup)
             {
-                const LaneMask lanes = PairLanes(starting % kBandsPerGroup);
-                w1[g] = lanes ? Load(groups[g].section.w1) : w1[g];
-                w2[g] = lanes ? Load(groups[g].section.w2) : w2[g];
-                offset[g] = lanes ? Load(groups[g].offset) : offset[g];
-                if (ramping[g])
-                {
-                    Ramp& ramp = ramps[g];
-                    ramp.remaining = lanes ? Load(groups[g].ramp.remaining) : ramp.remaining;
-                    ramp.amplitude = lanes ? Load(groups[g].ramp.amplitude) : ramp.amplitude;
-                    ramp.inverse = lanes ? Load(groups[g].ramp.inverseAmplitude) : ramp.inverse;
-                }
+                LoadSlot(groups[g], PairLanes(starting % kBandsPerGroup), ramping[g], w1[g], w2[g],
+                         offset[g], ramps[g]);
             }
             // A ramping group's coefficients of this sample live in registers only.
             Lanes ga1 = a1[g], ga2 = a2[g], gb0 = b0[g], gb1 = b1[g], gb2 = b2[g];
@@ -404,16 +425,8 @@ KESTRUNE_LANE_INLINE void RunWavefront(ShelfGroup* groups, int lastSlot, double*
             w1[g] = w;
             if (finishing >= 0 && g == finishing / kBandsPerGroup)
             {
-                const LaneMask lanes = PairLanes(finishing % kBandsPerGroup);
-                StoreLanes(groups[g].section.w1, lanes, w1[g]);
-                StoreLanes(groups[g].section.w2, lanes, w2[g]);
-                StoreLanes(groups[g].offset, lanes, offset[g]);
-                if (ramping[g])
-                {
-                    StoreLanes(groups[g].ramp.remaining, lanes, ramps[g].remaining);
-                    StoreLanes(groups[g].ramp.amplitude, lanes, ramps[g].amplitude);
-                    StoreLanes(groups[g].ramp.inverseAmplitude, lanes, ramps[g].inverse);
-                }
+                StoreSlot(groups[g], PairLanes(finishing % kBandsPerGroup), ramping[g], w1[g],
+                          w2[g], offset[g], ramps[g]);
             }
         }
 #pragma GCC unroll 8
