@@ -54,19 +54,19 @@ double ClampUserGain(double gainDb)
     return std::clamp(gainDb, -kMaxUserGainDb, kMaxUserGainDb);
 }
 
-// Lanes of a band the rate does not carry: all coefficients and states zero, so the band reads
-// a level of exactly 0, as the reference path reports it.
-// The first section's zero numerator silences the lanes; the later sections, which then see
-// only zeros, keep the unit outer taps of every band-pass design so that the group keeps the
-// kernel's shorter step.
+// Lanes of a band the rate does not carry: states zero and the first section's numerator zero,
+// so the band reads a level of exactly 0, as the reference path reports it. The later sections,
+// which see only zeros, keep the unit outer taps of every band-pass design so that the group
+// keeps the kernel's shorter step.
 void SilenceAnalyserLanes(BandKernels::AnalyserGroup& group, int band) noexcept
 {
     for (int channel = 0; channel < 2; ++channel)
     {
         const int lane = BandKernels::LaneOf(band, channel);
-        for (BandKernels::SectionLanes& lanes : group.sections)
+        for (int s = 0; s < BandKernels::kBandPassSections; ++s)
         {
-            const double outerTaps = &lanes == &group.sections[0] ? 0.0 : 1.0;
+            BandKernels::SectionLanes& lanes = group.sections[s];
+            const double outerTaps = s == 0 ? 0.0 : 1.0;
             lanes.a1[lane] = lanes.a2[lane] = 0.0;
             lanes.b0[lane] = lanes.b2[lane] = outerTaps;
             lanes.b1[lane] = 0.0;

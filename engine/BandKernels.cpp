@@ -75,6 +75,17 @@ struct Section
         w1 = w;
         return y;
     }
+
+    // The same step for a section whose b0 and b2 are 1: multiplying by 1 is exact, so leaving
+    // the two multiplications out changes no bit.
+    KESTRUNE_LANE_INLINE Lanes StepWithUnitOuterTaps(Lanes x) noexcept
+    {
+        const Lanes w = x - a1 * w1 - a2 * w2;
+        const Lanes y = w + b1 * w1 + w2;
+        w2 = w1;
+        w1 = w;
+        return y;
+    }
 };
 
 // A group's gain ramps through a block: the lanes' amplitudes and the design terms.
@@ -101,9 +112,9 @@ struct Ramp
     }
 
     // The coefficients come in as the group's sections and leave as the next sample's: a lane
-    // that still ramps moves its amplitude on and takes the band shelf's design at
-    // it, written as the filter library writes it (a0 = 1 + alpha / A, the others divided by
-    // a0, here multiplied by 1 / a0); the other lanes keep their section.
+    // that still ramps moves its amplitude on and takes the band shelf's design at it, written
+    // as the filter library writes it (a0 = 1 + alpha / A, the others divided by a0, here
+    // multiplied by 1 / a0); the other lanes keep their section.
     KESTRUNE_LANE_INLINE void Next(Lanes& a1, Lanes& a2, Lanes& b0, Lanes& b1, Lanes& b2) noexcept
     {
         const Lanes zero = Broadcast(0.0);
@@ -207,8 +218,8 @@ namespace
 {
 
 // Every section after the first of the analyser's Butterworth band-pass has the numerator
-// 1 +- 2 z^-1 + z^-2 (the design puts the gain into the first). Multiplying by 1 is exact, so
-// such a section's step leaves out two multiplications without changing a bit.
+// 1 +- 2 z^-1 + z^-2 (the design puts the gain into the first), so those sections can take
+// Section::StepWithUnitOuterTaps.
 KESTRUNE_LANE_INLINE bool LaterSectionsHaveUnitOuterTaps(const AnalyserGroup& group) noexcept
 {
     // Compared as bit patterns: 1.0 has exactly one.
@@ -225,15 +236,6 @@ KESTRUNE_LANE_INLINE bool LaterSectionsHaveUnitOuterTaps(const AnalyserGroup& gr
         any |= differing[lane];
     }
     return any == 0;
-}
-
-KESTRUNE_LANE_INLINE Lanes StepWithUnitOuterTaps(Section& s, Lanes x) noexcept
-{
-    const Lanes w = x - s.a1 * s.w1 - s.a2 * s.w2;
-    const Lanes y = w + s.b1 * s.w1 + s.w2;
-    s.w2 = s.w1;
-    s.w1 = w;
-    return y;
 }
 
 template <bool UnitOuterTaps>
@@ -260,7 +262,7 @@ KESTRUNE_LANE_INLINE void AnalyseGroup(AnalyserGroup& group, const double* mid, 
         Lanes y = s0.Step(x, offset);
         if constexpr (UnitOuterTaps)
         {
-            y = StepWithUnitOuterTaps(s3, StepWithUnitOuterTaps(s2, StepWithUnitOuterTaps(s1, y)));
+            y = s3.StepWithUnitOuterTaps(s2.StepWithUnitOuterTaps(s1.StepWithUnitOuterTaps(y)));
         }
         else
         {

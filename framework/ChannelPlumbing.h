@@ -25,6 +25,8 @@ public:
     // The frames of the current scratch buffers: the most any block step takes.
     int Frames() const noexcept { return frames_; }
     bool HasLatencyDelayLine() const noexcept { return delayLine_ != nullptr; }
+    // `frames` cut to 0 .. Frames().
+    int LimitFrames(int frames) const noexcept;
 
     // Resizes and zeroes every scratch buffer (negative gives 0). Within ScratchCapacity()
     // this allocates nothing; beyond it the buffers grow, and every channel pointer follows its
@@ -79,7 +81,6 @@ private:
         int latency = 0;
     };
 
-    int LimitFrames(int frames) const noexcept;
     void CopyThrough(int frames) noexcept;
     void DelayThrough(int frames) noexcept;
 

@@ -570,21 +570,16 @@ void IPlugBase::RunHostBlock(float* const* inputs, int inputChannels, float* con
     } while (done < frames);
 }
 
-int IPlugBase::LimitFrames(int frames) const noexcept
-{
-    return std::clamp(frames, 0, BlockSize());
-}
-
 void IPlugBase::RunBlock(int frames) noexcept
 {
-    frames = LimitFrames(frames);
+    frames = channels_.LimitFrames(frames);
     ProcessBlock(channels_.InputPointers(), channels_.OutputPointers(), frames);
     channels_.ConvertOutputs(frames);
 }
 
 void IPlugBase::RunBypassedBlock(int frames) noexcept
 {
-    frames = LimitFrames(frames);
+    frames = channels_.LimitFrames(frames);
     channels_.PassThrough(frames);
     channels_.ConvertOutputs(frames);
 }

@@ -308,8 +308,6 @@ protected:
     void PrepareForHost(const char* hostName, int blockSize);
 
 private:
-    int LimitFrames(int frames) const noexcept;
-
     std::vector<ChannelIO> channelIOs_;
     ChannelPlumbing channels_;
     mutable std::recursive_mutex mutex_;
